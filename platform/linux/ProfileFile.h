@@ -1,0 +1,82 @@
+#pragma once
+
+// Profile (INI) text rules, on file bytes held in memory, so that the store's
+// file handling and the tests share one reading of the format.
+//
+// Format as read and written here:
+// - A file is UTF-8 (optionally with a byte-order mark) or UTF-16 with a
+//   little- or big-endian byte-order mark. Names and values are matched and
+//   returned as UTF-8. Any other bytes are taken as they are.
+// - Lines end in LF or CRLF; a lone CR at the very end of the file ends the
+//   last line too.
+// - Blanks are spaces and tabs. A line whose first non-blank character is ';'
+//   is a comment. "[name]" starts a section; text after the first ']' is
+//   ignored. A line holding '=' is a key line: the key is the text before the
+//   first '=', the value the text after it, both without surrounding blanks.
+//   Other lines, and every line before the first section, are ignored.
+//   Only the first 64 KiB of a line count, which holds any name and value of
+//   a real settings file and lets a reader skip a huge line of garbage.
+// - Section and key names match without regard to ASCII letter case; only the
+//   first section of a name is used, and in it only the first line of a key.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dq::platform {
+
+// Finds the value of key in section in the bytes of a whole profile file.
+// The value comes without surrounding blanks, cut to MaxProfileValueLength
+// characters (counted as UTF-16 units, never splitting a character); nullopt
+// when the section or the key is missing.
+std::optional<std::string> FindProfileValue(std::string_view fileBytes, std::string_view section,
+                                            std::string_view key);
+
+// The bytes of the file after setting key in section to value; every byte
+// outside the changed line or the added lines is kept. nullopt when the change
+// cannot be made without damaging the file or being unreadable afterwards:
+// invalid UTF-16 in a UTF-16 file, text that is no valid UTF-8 going into a
+// UTF-16 file, or a name or value holding a character that would break the line
+// (line ends anywhere, ']' in a section name, '=' in a key name, a key name
+// beginning with '[' or ';').
+std::optional<std::string> SetProfileValue(std::string_view fileBytes, std::string_view section,
+                                           std::string_view key, std::string_view value);
+
+// FindProfileValue over a file that arrives in pieces, so a reader can stop as
+// soon as the answer is known and holds no more than the counting part of the
+// current line.
+class TProfileScanner {
+public:
+  // Looks for key in section; the names are compared as FindProfileValue does.
+  TProfileScanner(std::string_view section, std::string_view key);
+
+  // Takes the next bytes of the file. Returns true once the answer is settled
+  // (key found, or the first section of that name has ended); later bytes are
+  // then ignored.
+  bool Feed(std::string_view bytes);
+  // Ends the input and gives what FindProfileValue gives for all bytes fed.
+  std::optional<std::string> Finish();
+
+private:
+  enum class TEncoding { Unknown, Utf8, Utf16Le, Utf16Be };
+
+  void StartText();
+  void FeedUndecoded(bool atEnd);
+  void FeedText(std::string_view text);
+  void TakeLine(std::string_view line, bool cut);
+
+  std::string Section;
+  std::string Key;
+  TEncoding Encoding = TEncoding::Unknown;
+  std::string Head;      // first bytes, kept until the byte-order mark is known
+  std::string Undecoded; // UTF-16 bytes not yet decoded
+  std::string Decoded;   // their UTF-8, reused from chunk to chunk
+  std::string Line;      // start of a line whose end has not arrived
+  bool LineCut = false;  // Line holds only the part of the line that counts
+  bool InSection = false;
+  bool Settled = false;
+  std::optional<std::string> Value;
+};
+
+} // namespace dq::platform

@@ -1,0 +1,272 @@
+// The profile store on Linux: reads scan the file in chunks and stop at the
+// answer; a write locks the folder, reads the whole file, and replaces it with
+// a fully written and synced temporary file in the same folder.
+//
+// Files a write may leave: the settings file itself. The temporary file
+// ".<name>.XXXXXX" is removed on every failure; only a crash between its
+// creation and the rename can leave one behind, never a damaged settings file.
+// The lock is taken on the folder itself, so it needs no lock file, works
+// before the settings file exists and is not lost when the rename swaps the
+// settings file's inode; closing the folder's descriptor releases it.
+
+#include "platform/ProfileStore.h"
+
+#include "platform/linux/ProfileFile.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace dq::platform {
+namespace {
+
+constexpr std::size_t ChunkSize = 64 * 1024;
+constexpr int MaxSymlinkDepth = 40;
+constexpr auto LockPatience = std::chrono::seconds(5);
+constexpr auto LockRetryPause = std::chrono::milliseconds(5);
+constexpr int TempNameAttempts = 100;
+
+class TFd {
+public:
+  explicit TFd(int fd) : Fd(fd) {}
+  TFd(const TFd &) = delete;
+  TFd &operator=(const TFd &) = delete;
+  ~TFd() {
+    if (Fd >= 0)
+      ::close(Fd);
+  }
+  int Get() const { return Fd; }
+  bool Valid() const { return Fd >= 0; }
+  // Closes now and reports whether the close succeeded (it can carry a late write error).
+  bool Close() {
+    const int fd = Fd;
+    Fd = -1;
+    return ::close(fd) == 0;
+  }
+
+private:
+  int Fd;
+};
+
+// Removes the temporary file unless the rename has taken it.
+class TTempFile {
+public:
+  TTempFile(int dirFd, std::string name) : DirFd(dirFd), Name(std::move(name)) {}
+  TTempFile(const TTempFile &) = delete;
+  TTempFile &operator=(const TTempFile &) = delete;
+  ~TTempFile() {
+    if (!Name.empty())
+      ::unlinkat(DirFd, Name.c_str(), 0);
+  }
+  const std::string &GetName() const { return Name; }
+  void Release() { Name.clear(); }
+
+private:
+  int DirFd;
+  std::string Name;
+};
+
+template <typename Call> auto RetryOnInterrupt(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+std::string FolderOf(const std::string &path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The path with symbolic links in its last part followed to the end, so the
+// write replaces the link's target and keeps the link. A dangling link gives
+// the path the link names. Empty on a loop.
+std::string FinalTarget(std::string path) {
+  for (int depth = 0;; ++depth) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+      return path;
+    if (depth == MaxSymlinkDepth)
+      return {};
+    std::string target(static_cast<std::size_t>(status.st_size) + 256, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size())
+      return {};
+    target.resize(static_cast<std::size_t>(length));
+    path = target.starts_with('/') ? target : FolderOf(path) + "/" + target;
+  }
+}
+
+bool LockFolder(int dirFd) {
+  const auto deadline = std::chrono::steady_clock::now() + LockPatience;
+  while (::flock(dirFd, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(LockRetryPause);
+  }
+  return true;
+}
+
+// Opens a regular file for reading without blocking on a FIFO or device.
+int OpenRegular(int dirFd, const char *name) {
+  const int fd = RetryOnInterrupt(
+      [&] { return ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); });
+  struct stat status {};
+  if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+bool ReadAll(int fd, std::string &bytes) {
+  std::string chunk(ChunkSize, '\0');
+  for (;;) {
+    const ssize_t got = RetryOnInterrupt([&] { return ::read(fd, chunk.data(), chunk.size()); });
+    if (got < 0)
+      return false;
+    if (got == 0)
+      return true;
+    bytes.append(chunk.data(), static_cast<std::size_t>(got));
+  }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = RetryOnInterrupt([&] { return ::write(fd, bytes.data(), bytes.size()); });
+    if (put <= 0)
+      return false;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+// Creates ".<name>.XXXXXX" beside the settings file. Mode 0666 lets the
+// process umask (and a default ACL of the folder) decide a new file's bits.
+int CreateTemp(int dirFd, const std::string &name, std::string &tempName) {
+  static constexpr std::string_view Letters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device seed;
+  std::mt19937 random(seed());
+  std::uniform_int_distribution<std::size_t> pick(0, Letters.size() - 1);
+  for (int attempt = 0; attempt < TempNameAttempts; ++attempt) {
+    tempName = "." + name + ".";
+    for (int i = 0; i < 6; ++i)
+      tempName += Letters[pick(random)];
+    const int fd = RetryOnInterrupt([&] {
+      return ::openat(dirFd, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    });
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  return -1;
+}
+
+bool WriteLocked(int dirFd, const std::string &name, std::string_view section, std::string_view key,
+                 std::string_view value) {
+  std::string oldBytes;
+  std::optional<struct stat> oldStatus;
+  {
+    TFd old(OpenRegular(dirFd, name.c_str()));
+    if (!old.Valid() && errno != ENOENT)
+      return false;
+    if (old.Valid()) {
+      struct stat status {};
+      if (::fstat(old.Get(), &status) != 0 || !ReadAll(old.Get(), oldBytes))
+        return false;
+      oldStatus = status;
+    }
+  }
+  // The rename needs only the folder's permission, so the file's own must be
+  // checked here. Root passes access() on any file, hence the owner bit too:
+  // a file set read-only is not changed by anyone.
+  if (oldStatus && ((oldStatus->st_mode & S_IWUSR) == 0 ||
+                    ::faccessat(dirFd, name.c_str(), W_OK, AT_EACCESS) != 0))
+    return false;
+
+  const std::optional<std::string> newBytes = SetProfileValue(oldBytes, section, key, value);
+  if (!newBytes)
+    return false;
+
+  std::string tempName;
+  TFd temp(CreateTemp(dirFd, name, tempName));
+  if (!temp.Valid())
+    return false;
+  TTempFile tempGuard(dirFd, tempName);
+  if (!WriteAll(temp.Get(), *newBytes))
+    return false;
+  if (oldStatus) {
+    // Keeping the owner only works for root or within one's groups; when it
+    // fails the file simply becomes the writer's, as any saved copy would.
+    [[maybe_unused]] const int chownResult =
+        ::fchown(temp.Get(), oldStatus->st_uid, oldStatus->st_gid);
+    if (::fchmod(temp.Get(), oldStatus->st_mode & 07777) != 0)
+      return false;
+  }
+  if (RetryOnInterrupt([&] { return ::fsync(temp.Get()); }) != 0 || !temp.Close())
+    return false;
+  if (::renameat(dirFd, tempName.c_str(), dirFd, name.c_str()) != 0)
+    return false;
+  tempGuard.Release();
+  // The new contents are in place from here on; a failed folder sync only
+  // weakens how well the rename survives a power cut, so it is not a failure.
+  RetryOnInterrupt([&] { return ::fsync(dirFd); });
+  return true;
+}
+
+} // namespace
+
+bool ReadProfileString(const std::string &path, std::string_view section, std::string_view key,
+                       std::string &value) {
+  try {
+    TFd file(OpenRegular(AT_FDCWD, path.c_str()));
+    if (!file.Valid())
+      return false;
+    TProfileScanner scanner(section, key);
+    std::string chunk(ChunkSize, '\0');
+    for (;;) {
+      const ssize_t got =
+          RetryOnInterrupt([&] { return ::read(file.Get(), chunk.data(), chunk.size()); });
+      if (got < 0)
+        return false;
+      if (got == 0 || scanner.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(got))))
+        break;
+    }
+    std::optional<std::string> found = scanner.Finish();
+    if (!found)
+      return false;
+    value = std::move(*found);
+    return true;
+  } catch (...) {
+    return false; // out of memory on a huge line: the caller takes its default
+  }
+}
+
+bool WriteProfileString(const std::string &path, std::string_view section, std::string_view key,
+                        std::string_view value) {
+  try {
+    const std::string target = FinalTarget(path);
+    const std::size_t slash = target.rfind('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+      return false;
+    TFd folder(RetryOnInterrupt(
+        [&] { return ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (!folder.Valid() || !LockFolder(folder.Get()))
+      return false;
+    return WriteLocked(folder.Get(), name, section, key, value);
+  } catch (...) {
+    return false;
+  }
+}
+
+} // namespace dq::platform

@@ -1,0 +1,271 @@
+#include "platform/linux/ProfileFile.h"
+
+#include "platform/ProfileStore.h"
+
+#include <array>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <random>
+
+namespace dq::platform {
+namespace {
+
+using namespace std::string_literals;
+
+std::string Fixture(const std::string &name) {
+  std::ifstream in(std::string(DQ_TEST_DATA_DIR) + "/profile/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// UTF-16 bytes of text, built here independently of the code under test.
+std::string Utf16(std::u16string_view text, bool bigEndian = false) {
+  std::string bytes;
+  for (const char16_t unit : text) {
+    const auto high = static_cast<char>(unit >> 8);
+    const auto low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+// text with its one occurrence of before replaced by after: the whole expected
+// file, stated as the one place that may change.
+std::string ReplaceOnce(const std::string &text, const std::string &before,
+                        const std::string &after) {
+  const std::size_t at = text.find(before);
+  EXPECT_NE(at, std::string::npos) << before;
+  EXPECT_EQ(text.find(before, at + 1), std::string::npos) << "not unique: " << before;
+  return at == std::string::npos ? text
+                                 : text.substr(0, at) + after + text.substr(at + before.size());
+}
+
+const std::string Utf16LeBom = "\xFF\xFE";
+const std::string Utf16BeBom = "\xFE\xFF";
+const std::string Utf8Bom = "\xEF\xBB\xBF";
+
+TEST(ProfileFile, FindsValuesByTheReadingRules) {
+  const std::string commented = Fixture("commented.ini");
+  const std::string crlf = Fixture("crlf.ini");
+  const std::string utf16le = Fixture("utf16le.ini");
+  const struct {
+    std::string Text;
+    const char *Section;
+    const char *Key;
+    std::optional<std::string> Expected;
+  } cases[] = {
+      {commented, "Option", "MemoryUnit",
+       "2"}, // blanks around names and value, section "[ option ]"
+      {commented, "OPTION", "changecolor", "1"},      // tabs around '='
+      {commented, "Option", "Red", "90"},             // the first of two keys wins
+      {commented, "Option", "TopMost", std::nullopt}, // only in a later section of the same name
+      {commented, "Option", "Yellow", std::nullopt},  // in another section and before any section
+      {commented, "Option", "Flag", std::nullopt},    // line without '='
+      {commented, "Other", "RED", "1"},
+      {commented, "General", "Yellow", "10"},
+      {commented, "Missing", "Yellow", std::nullopt},
+      {commented, " Option\t", " Red ", "90"},
+      {crlf, "Option", "Yellow", "60"},
+      {crlf, "Other", "x", "1"},                     // last line without line end
+      {"[Option]\r\nRed=1\r", "Option", "Red", "1"}, // lone CR at the end
+      {"[Option]\nRed=\n", "Option", "Red", ""},
+      {"[Option]\nRed=a=b ; c\n", "Option", "Red", "a=b ; c"},
+      {"[Option]\n;Red=1\nRed=2\n", "Option", "Red", "2"},
+      {Utf8Bom + "[Option]\nRed=1\n", "Option", "Red", "1"},
+      {Utf8Bom, "Option", "Red", std::nullopt},
+      {"", "Option", "Red", std::nullopt},
+      {"\xFF", "Option", "Red", std::nullopt},
+      {utf16le, "option", "yellow", "65"},
+      {utf16le, "Other", "Name", "\xF0\x9F\x98\x80 ok"},
+      {Utf16BeBom + Utf16(u"[Option]\r\nRed=7\r\n", true), "Option", "Red", "7"},
+      // An unpaired surrogate or a cut-off last byte spoil no other line.
+      {Utf16LeBom + Utf16(u"[Option]\r\nA=\xD800\r\nRed=8\r\n"), "Option", "Red", "8"},
+      {Utf16LeBom + Utf16(u"[Option]\r\nRed=9\r\n") + "x", "Option", "Red", "9"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(FindProfileValue(c.Text, c.Section, c.Key), c.Expected)
+        << c.Section << "/" << c.Key << " in " << c.Text.substr(0, 40);
+  }
+}
+
+TEST(ProfileFile, CutsLongValuesTo2047Characters) {
+  const std::string emoji = "\xF0\x9F\x98\x80"; // two UTF-16 units
+  const std::string hiragana = "\xE3\x81\x82";  // one unit, three bytes
+  std::string emojis;
+  std::string hiraganas;
+  for (int i = 0; i < 1500; ++i)
+    emojis += emoji;
+  for (int i = 0; i < 2100; ++i)
+    hiraganas += hiragana;
+  const struct {
+    std::string Value;
+    std::string Expected;
+  } cases[] = {
+      {std::string(2047, 'a'), std::string(2047, 'a')},
+      {std::string(3000, 'a') + "  ", std::string(2047, 'a')},
+      {hiraganas, hiraganas.substr(0, 2047 * hiragana.size())},
+      // 1023 pairs fill 2046 units; the next pair does not fit whole.
+      {emojis, emojis.substr(0, 1023 * emoji.size())},
+      {"x" + emojis, "x" + emojis.substr(0, 1023 * emoji.size())},
+  };
+  for (const auto &c : cases) {
+    const auto found = FindProfileValue("[Option]\nLong=" + c.Value + "\n", "Option", "Long");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, c.Expected) << "from " << c.Value.size() << " bytes";
+  }
+}
+
+TEST(ProfileFile, WriteChangesOnlyTheKeyLine) {
+  const std::string commented = Fixture("commented.ini");
+  const std::string crlf = Fixture("crlf.ini");
+  const std::string utf16le = Fixture("utf16le.ini");
+  std::string utf16be;
+  for (std::size_t i = 0; i + 1 < utf16le.size(); i += 2)
+    utf16be += std::string{utf16le[i + 1], utf16le[i]};
+  const auto le = [](std::u16string_view text) { return Utf16(text); };
+  const auto be = [](std::u16string_view text) { return Utf16(text, true); };
+
+  const struct {
+    std::string Text;
+    const char *Section;
+    const char *Key;
+    const char *Value;
+    std::string Before; // the one place in Text that changes
+    std::string After;
+  } cases[] = {
+      // Replaced: everything up to '=' stays, the rest of the line is the value.
+      {commented, "Option", "MemoryUnit", "3", "  MemoryUnit = 2   \n", "  MemoryUnit =3\n"},
+      {commented, "option", "RED", "80", "Red=90\n", "Red=80\n"},
+      {commented, "Option", "ChangeColor", "", "\t=\t1\n", "\t=\n"},
+      // Added after the section's last line that is no blank or comment.
+      {commented, "Option", "TopMost", "1", "red=95\n", "red=95\nTopMost=1\n"},
+      {commented, "General", "Red", "7", "Yellow=10\n", "Yellow=10\nRed=7\n"},
+      {commented, "Other", "Yellow", "1", "Red=1\n", "Red=1\nYellow=1\n"},
+      // New section at the end of the file.
+      {commented, "New", "Key", "v", "TopMost=1\n", "TopMost=1\n[New]\nKey=v\n"},
+      {crlf, "Option", "Red", "80", "Yellow=60\r\n", "Yellow=60\r\nRed=80\r\n"},
+      {crlf, "Other", "x", "2", "x=1", "x=2"},
+      {crlf, "Other", "y", "2", "x=1", "x=1\r\ny=2\r\n"},
+      {crlf, "New", "k", "v", "x=1", "x=1\r\n[New]\r\nk=v\r\n"},
+      {"[Option]\nRed=1", "Option", "Yellow", "3", "Red=1", "Red=1\nYellow=3\n"},
+      {"[Option]\r\nRed=1\r", "Option", "Red", "2", "Red=1\r", "Red=2\r"},
+      {"[Option]\r\nRed=1\r", "Option", "Yellow", "3", "Red=1\r", "Red=1\r\nYellow=3\r\n"},
+      {"", "Option", "MemoryUnit", "0", "", "[Option]\nMemoryUnit=0\n"},
+      {Utf8Bom, "Option", "Red", "2", Utf8Bom, Utf8Bom + "[Option]\nRed=2\n"},
+      {Utf8Bom + "[Option]\nRed=1\n", "Option", "Red", "2", "Red=1", "Red=2"},
+      // UTF-16 stays UTF-16 in its byte order; other lines keep their bytes.
+      {utf16le, "Option", "Yellow", "70", le(u"Yellow=65\r\n"), le(u"Yellow=70\r\n")},
+      {utf16le, "Other", "Red", "80", le(u"\xD83D\xDE00 ok\r\n"),
+       le(u"\xD83D\xDE00 ok\r\nRed=80\r\n")},
+      {utf16be, "Option", "Red", "80", be(u"Yellow=65\r\n"), be(u"Yellow=65\r\nRed=80\r\n")},
+      {utf16be, "New", "k", "\xE3\x81\x82", be(u" ok\r\n"), be(u" ok\r\n[New]\r\nk=\x3042\r\n")},
+      {Utf16LeBom, "Option", "Red", "1", Utf16LeBom,
+       Utf16LeBom + le(u"[Option]\n") + le(u"Red=1\n")},
+  };
+  for (const auto &c : cases) {
+    const auto written = SetProfileValue(c.Text, c.Section, c.Key, c.Value);
+    ASSERT_TRUE(written) << c.Section << "/" << c.Key;
+    EXPECT_EQ(*written, ReplaceOnce(c.Text, c.Before, c.After)) << c.Section << "/" << c.Key;
+    EXPECT_EQ(FindProfileValue(*written, c.Section, c.Key), c.Value) << c.Section << "/" << c.Key;
+  }
+}
+
+TEST(ProfileFile, FirstRunBuildsTheSectionInWritingOrder) {
+  std::string text;
+  for (const auto &[key, value] : {std::pair{"MemoryUnit", "0"},
+                                   {"Yellow", "60"},
+                                   {"Red", "80"},
+                                   {"ChangeColor", "0"},
+                                   {"SyncSTaskBar", "0"}}) {
+    text = SetProfileValue(text, "Option", key, value).value_or("failed");
+  }
+  EXPECT_EQ(text, "[Option]\nMemoryUnit=0\nYellow=60\nRed=80\nChangeColor=0\nSyncSTaskBar=0\n");
+  EXPECT_EQ(SetProfileValue(text + "\n[Other]\n", "Option", "TopMost", "1"),
+            "[Option]\nMemoryUnit=0\nYellow=60\nRed=80\nChangeColor=0\nSyncSTaskBar=0\nTopMost=1\n"
+            "\n[Other]\n");
+}
+
+TEST(ProfileFile, RefusesWritesThatWouldDamageTheFile) {
+  const std::string valid = Utf16LeBom + Utf16(u"[Option]\r\nRed=1\r\n");
+  const struct {
+    std::string Text;
+    const char *Section;
+    const char *Key;
+    const char *Value;
+  } cases[] = {
+      {Utf16LeBom + Utf16(u"[Option]\r\nA=\xD800\r\n"), "Option", "Red", "2"}, // lone high
+      {Utf16BeBom + Utf16(u"A=\xDC00\r\n", true), "Option", "Red", "2"},       // lone low
+      {valid + "x", "Option", "Red", "2"},                                     // odd length
+      {valid, "Option", "Red", "\xFF"}, // no UTF-8 for a UTF-16 file
+      {"", "Option", "Red", "1\n2"},
+      {"", "Option", "Red", "1\r"},
+      {"", "Opt]ion", "Red", "1"},
+      {"", "Option\n", "Red", "1"},
+      {"", "Option", "Re=d", "1"},
+      {"", "Option", "[Red", "1"},
+      {"", "Option", ";Red", "1"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(SetProfileValue(c.Text, c.Section, c.Key, c.Value), std::nullopt)
+        << c.Section << "/" << c.Key << "=" << c.Value;
+  }
+}
+
+TEST(ProfileFile, GarbageNeitherStopsReadingNorChangesOnWrite) {
+  std::mt19937 random(7);
+  std::string garbage = "x";
+  for (int i = 0; i < 200000; ++i)
+    garbage += static_cast<char>(random() & 0xFF);
+  const std::string text = garbage + "\n[Option]\nbad\xFF\0line\n\xC3=\x80\nRed=80\n"s + garbage;
+  EXPECT_EQ(FindProfileValue(text, "Option", "Red"), "80");
+  EXPECT_EQ(FindProfileValue(text, "Option", "\xC3"), "\x80");
+  EXPECT_EQ(SetProfileValue(text, "Option", "Red", "81"), ReplaceOnce(text, "Red=80", "Red=81"));
+}
+
+TEST(ProfileFile, ScannerGivesTheSameAnswerInAnyPieces) {
+  const std::string commented = Fixture("commented.ini");
+  const std::string utf16le = Fixture("utf16le.ini");
+  const std::string withBom = Utf8Bom + "[Option]\r\nRed=1\r";
+  // Lines around the 64 KiB that count of a line, held back in pieces.
+  const std::string longLines = "[Option]\nX=" + std::string(65534, 'b') +
+                                "\r\nY=" + std::string(70000, ' ') +
+                                "1\nRed=" + std::string(65533, 'c');
+  const struct {
+    const std::string &Text;
+    const char *Section;
+    const char *Key;
+  } cases[] = {
+      {commented, "Option", "Red"}, {commented, "Option", "TopMost"}, {commented, "Other", "Red"},
+      {utf16le, "Other", "Name"},   {utf16le, "Option", "Yellow"},    {withBom, "Option", "Red"},
+      {longLines, "Option", "X"},   {longLines, "Option", "Y"},       {longLines, "Option", "Red"}};
+  for (const auto &c : cases) {
+    const auto whole = FindProfileValue(c.Text, c.Section, c.Key);
+    for (const std::size_t piece : std::array<std::size_t, 4>{1, 2, 3, 5}) {
+      TProfileScanner scanner(c.Section, c.Key);
+      for (std::size_t at = 0; at < c.Text.size(); at += piece)
+        scanner.Feed(std::string_view(c.Text).substr(at, piece));
+      EXPECT_EQ(scanner.Finish(), whole) << c.Section << "/" << c.Key << " in pieces of " << piece;
+    }
+  }
+}
+
+TEST(ProfileFile, ScannerSettlesWithoutTheRestOfTheFile) {
+  const struct {
+    std::string Start;
+    std::optional<std::string> Expected;
+  } cases[] = {
+      {"[Option]\nRed=80\n", "80"},
+      {"[Option]\nYellow=60\n[Other]\n", std::nullopt},
+      {"\xFF\xFE" + Utf16(u"[Option]\r\nRed=80\r\n"), "80"},
+  };
+  for (const auto &c : cases) {
+    TProfileScanner scanner("Option", "Red");
+    EXPECT_TRUE(scanner.Feed(c.Start)) << c.Start;
+    EXPECT_TRUE(scanner.Feed("[Option]\nRed=1\n")); // what follows changes nothing
+    EXPECT_EQ(scanner.Finish(), c.Expected) << c.Start;
+  }
+}
+
+} // namespace
+} // namespace dq::platform

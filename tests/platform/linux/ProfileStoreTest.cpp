@@ -1,0 +1,275 @@
+#include "platform/ProfileStore.h"
+
+#include <tuple>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace dq::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t NobodyUser = 65534;
+constexpr gid_t NobodyGroup = 65534;
+
+class TTempFolder {
+public:
+  TTempFolder() {
+    std::string pattern = "/tmp/dq-profile-XXXXXX"; // /tmp: other users can reach it
+    if (::mkdtemp(pattern.data()) == nullptr)
+      throw std::runtime_error("mkdtemp failed");
+    Path = pattern;
+  }
+  ~TTempFolder() {
+    std::error_code error;
+    fs::permissions(Path, fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(Path, error);
+  }
+  std::string operator/(const std::string &name) const { return Path + "/" + name; }
+
+  std::string Path;
+};
+
+std::optional<std::string> Contents(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Put(const std::string &path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+unsigned ModeOf(const std::string &path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+// Every entry under folder with its kind, mode and bytes or link target, to
+// show that a failed write changed nothing and left nothing behind.
+std::map<std::string, std::string> Snapshot(const std::string &folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto &entry : fs::recursive_directory_iterator(folder)) {
+    struct stat status {};
+    ::lstat(entry.path().c_str(), &status);
+    std::string state = std::to_string(status.st_mode);
+    if (entry.is_symlink())
+      state += " -> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_regular_file())
+      state += " " + Contents(entry.path()).value_or("?");
+    entries[entry.path().lexically_relative(folder).string()] = state;
+  }
+  return entries;
+}
+
+// Runs body in a child process and returns its exit code (-1 when it did not exit).
+int InChild(const std::function<int()> &body) {
+  const pid_t child = ::fork();
+  if (child == 0)
+    ::_exit(body());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ProfileStore, FirstWritesCreateTheFileExactly) {
+  TTempFolder folder;
+  const std::string path = folder / "Dravenquill.ini";
+  const mode_t oldMask = ::umask(027);
+  for (const auto &[key, value] : {std::pair{"MemoryUnit", "0"},
+                                   {"Yellow", "60"},
+                                   {"Red", "80"},
+                                   {"ChangeColor", "0"},
+                                   {"SyncSTaskBar", "0"}}) {
+    EXPECT_TRUE(WriteProfileString(path, "Option", key, value)) << key;
+  }
+  ::umask(oldMask);
+  EXPECT_EQ(Contents(path),
+            "[Option]\nMemoryUnit=0\nYellow=60\nRed=80\nChangeColor=0\nSyncSTaskBar=0\n");
+  EXPECT_EQ(ModeOf(path), 0640u); // 0666 under the umask, as any newly saved file
+
+  EXPECT_TRUE(WriteProfileString(path, "Option", "TopMost", "1"));
+  EXPECT_EQ(Contents(path), "[Option]\nMemoryUnit=0\nYellow=60\nRed=80\nChangeColor=0\n"
+                            "SyncSTaskBar=0\nTopMost=1\n");
+  std::string value;
+  EXPECT_TRUE(ReadProfileString(path, "Option", "Red", value));
+  EXPECT_EQ(value, "80");
+  EXPECT_EQ(Snapshot(folder.Path).size(), 1u) << "no temporary or lock file stays";
+}
+
+TEST(ProfileStore, ReadsFailForMissingFilesSectionsAndKeys) {
+  TTempFolder folder;
+  Put(folder / "a.ini", "[Option]\nRed=80\n");
+  fs::create_directory(folder / "dir.ini");
+  ASSERT_EQ(::mkfifo((folder / "fifo.ini").c_str(), 0600), 0);
+  const struct {
+    std::string Path;
+    const char *Section;
+    const char *Key;
+    bool Found;
+  } cases[] = {
+      {folder / "a.ini", "Option", "Red", true},
+      {folder / "a.ini", "Option", "Yellow", false},
+      {folder / "a.ini", "Other", "Red", false},
+      {folder / "missing.ini", "Option", "Red", false},
+      {folder / "dir.ini", "Option", "Red", false},
+      {folder / "fifo.ini", "Option", "Red", false}, // and returns at once, nobody writes it
+  };
+  for (const auto &c : cases) {
+    std::string value = "untouched";
+    EXPECT_EQ(ReadProfileString(c.Path, c.Section, c.Key, value), c.Found) << c.Path;
+    EXPECT_EQ(value, c.Found ? "80" : "untouched") << c.Path;
+  }
+}
+
+TEST(ProfileStore, WriteKeepsPermissionBitsAndOtherLines) {
+  TTempFolder folder;
+  const std::string path = folder / "keep.ini";
+  Put(path, "; mine\r\n[Option]\r\nRed=80\r\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+  EXPECT_TRUE(WriteProfileString(path, "Option", "Red", "90"));
+  EXPECT_EQ(Contents(path), "; mine\r\n[Option]\r\nRed=90\r\n");
+  EXPECT_EQ(ModeOf(path), 0604u);
+  EXPECT_EQ(Snapshot(folder.Path).size(), 1u);
+}
+
+TEST(ProfileStore, WriteThroughASymbolicLinkReplacesItsTarget) {
+  TTempFolder folder;
+  fs::create_directory(folder / "real");
+  Put(folder / "real/target.ini", "[Option]\nRed=80\n");
+  fs::create_symlink("real/target.ini", folder / "link.ini");
+  fs::create_symlink("link.ini", folder / "chain.ini");
+  fs::create_symlink("real/new.ini", folder / "dangling.ini");
+
+  EXPECT_TRUE(WriteProfileString(folder / "chain.ini", "Option", "Red", "90"));
+  EXPECT_TRUE(WriteProfileString(folder / "dangling.ini", "Option", "Red", "70"));
+  EXPECT_EQ(Contents(folder / "real/target.ini"), "[Option]\nRed=90\n");
+  EXPECT_EQ(Contents(folder / "real/new.ini"), "[Option]\nRed=70\n");
+  for (const char *link : {"link.ini", "chain.ini", "dangling.ini"})
+    EXPECT_TRUE(fs::is_symlink(folder / link)) << link;
+  EXPECT_EQ(fs::read_symlink(folder / "link.ini"), "real/target.ini");
+  EXPECT_EQ(Snapshot(folder.Path).size(), 6u); // the folder, two files, three links
+}
+
+TEST(ProfileStore, FailedWritesLeaveEverythingAsItWas) {
+  TTempFolder folder;
+  Put(folder / "plain", "a file, not a folder");
+  fs::create_directory(folder / "dir.ini");
+  Put(folder / "readonly.ini", "[Option]\nRed=80\n");
+  ASSERT_EQ(::chmod((folder / "readonly.ini").c_str(), 0444), 0);
+  Put(folder / "utf16.ini", std::string("\xFF\xFE[\0\n\0\x00\xD8", 8)); // lone surrogate
+  ASSERT_EQ(::mkfifo((folder / "fifo.ini").c_str(), 0600), 0);
+  fs::create_symlink("loop2.ini", folder / "loop1.ini");
+  fs::create_symlink("loop1.ini", folder / "loop2.ini");
+  const auto before = Snapshot(folder.Path);
+
+  for (const char *name : {"plain/x.ini", "missing/x.ini", "dir.ini", "readonly.ini", "utf16.ini",
+                           "fifo.ini", "loop1.ini", "dir.ini/"}) {
+    EXPECT_FALSE(WriteProfileString(folder / name, "Option", "Red", "90")) << name;
+    EXPECT_EQ(Snapshot(folder.Path), before) << name;
+  }
+}
+
+TEST(ProfileStore, WriteCutShortLeavesNoTraceOfItself) {
+  TTempFolder folder;
+  const std::string path = folder / "full.ini";
+  Put(path, "[Option]\nRed=80\n");
+  const auto before = Snapshot(folder.Path);
+  // A file size limit makes the temporary file's write fail the way a full disk does.
+  const int result = InChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{8, 8};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      return 2;
+    return WriteProfileString(path, "Option", "Yellow", "60") ? 1 : 0;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Snapshot(folder.Path), before);
+}
+
+TEST(ProfileStore, UserWithoutWriteRightsOnTheFolderGetsFalse) {
+  TTempFolder folder;
+  ASSERT_EQ(::chmod(folder.Path.c_str(), 0755), 0);
+  const std::string path = folder / "Dravenquill.ini";
+  int result = 0;
+  if (::geteuid() == 0) {
+    result = InChild([&] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyGroup) != 0 || ::setuid(NobodyUser) != 0 ||
+          ::access(folder.Path.c_str(), X_OK) != 0)
+        return 2;
+      return WriteProfileString(path, "Option", "TopMost", "1") ? 1 : 0;
+    });
+  } else {
+    ASSERT_EQ(::chmod(folder.Path.c_str(), 0555), 0);
+    if (::access(folder.Path.c_str(), W_OK) == 0)
+      GTEST_SKIP() << "this user may write into any folder";
+    result = WriteProfileString(path, "Option", "TopMost", "1") ? 1 : 0;
+  }
+  EXPECT_EQ(result, 0) << "1: the write claimed success, 2: could not become another user";
+  EXPECT_TRUE(Snapshot(folder.Path).empty());
+}
+
+TEST(ProfileStore, ConcurrentWritersLoseNoUpdate) {
+  TTempFolder folder;
+  const std::string path = folder / "shared.ini";
+  constexpr int KeysPerWriter = 40;
+  std::vector<pid_t> writers;
+  for (const char *prefix : {"A", "B"}) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      bool ok = true;
+      for (int i = 0; i < KeysPerWriter; ++i)
+        ok = WriteProfileString(path, "Option", prefix + std::to_string(i), "1") && ok;
+      ::_exit(ok ? 0 : 1);
+    }
+    writers.push_back(child);
+  }
+  for (const pid_t writer : writers) {
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (const char *prefix : {"A", "B"}) {
+    for (int i = 0; i < KeysPerWriter; ++i) {
+      std::string value;
+      EXPECT_TRUE(ReadProfileString(path, "Option", prefix + std::to_string(i), value))
+          << prefix << i;
+    }
+  }
+  EXPECT_EQ(Snapshot(folder.Path).size(), 1u);
+}
+
+TEST(ProfileStore, LargeFileWithHugeLineIsReadToTheEnd) {
+  TTempFolder folder;
+  const std::string path = folder / "large.ini";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "[First]\nKey=1\n[Filler]\n";
+    const std::string line = std::string(90, 'x') + "=" + std::string(9, 'y') + "\n";
+    for (int i = 0; i < 1'000'000; ++i) // 100 MB
+      out << line;
+    out << std::string(1'000'000, 'z') << "\n[Option]\nRed=80\n";
+  }
+  // How long these take is measured by the benchmarks, not asserted here.
+  for (const auto &[section, key, expected] :
+       {std::tuple{"Option", "Red", "80"}, std::tuple{"First", "Key", "1"}}) {
+    std::string value;
+    EXPECT_TRUE(ReadProfileString(path, section, key, value)) << key;
+    EXPECT_EQ(value, expected);
+  }
+}
+
+} // namespace
+} // namespace dq::platform

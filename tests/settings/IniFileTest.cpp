@@ -1,0 +1,86 @@
+#include "settings/IniFile.h"
+
+#include "FakeIniFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace dq {
+namespace {
+
+TEST(IniFile, TypedReadsFallBackKeyByKey) {
+  test::TFakeIniFile ini;
+  ini.Values = {{"Option/Yellow", "0x32"}, {"Option/Red", "80%"},  {"Option/Empty", ""},
+                {"Option/Two", "2"},       {"Option/Minus", "-1"}, {"Option/Word", "true"},
+                {"Option/Zero", "0"},      {"Other/Yellow", "5"}};
+  EXPECT_EQ(ini.ReadInteger("Option", "Yellow", 60), 50);
+  EXPECT_EQ(ini.ReadInteger("Option", "Red", 80), 80);
+  EXPECT_EQ(ini.ReadInteger("Option", "Empty", 80), 80);
+  EXPECT_EQ(ini.ReadInteger("Option", "Missing", -7), -7);
+
+  const struct {
+    const char *Key;
+    bool Default;
+    bool Expected;
+  } bools[] = {{"Two", false, true},   {"Minus", false, true}, {"Zero", true, false},
+               {"Word", false, false}, {"Word", true, true},   {"Missing", false, false},
+               {"Missing", true, true}};
+  for (const auto &b : bools) {
+    EXPECT_EQ(ini.ReadBool("Option", b.Key, b.Default), b.Expected) << b.Key;
+  }
+}
+
+TEST(IniFile, TypedWritesUseTheWrittenForms) {
+  test::TFakeIniFile ini;
+  ini.WriteInteger("Option", "Red", -80);
+  ini.WriteBool("Option", "TopMost", true);
+  ini.WriteBool("Option", "ChangeColor", false);
+  EXPECT_EQ(ini.Log, (std::vector<std::string>{"write Option/Red=-80", "write Option/TopMost=1",
+                                               "write Option/ChangeColor=0"}));
+}
+
+class IniFileOnDisk : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dq-inifile-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Folder = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(Folder); }
+
+  std::filesystem::path Folder;
+};
+
+TEST_F(IniFileOnDisk, CreationTouchesNothingAndValuesRoundTrip) {
+  const std::string path = (Folder / "dravenquill.ini").string();
+  TIniFile ini(path);
+  EXPECT_EQ(ini.FileName(), path);
+  EXPECT_EQ(ini.ReadInteger("Option", "Yellow", 60), 60);
+  EXPECT_FALSE(std::filesystem::exists(path)) << "reading creates no file";
+
+  ini.WriteInteger("Option", "Yellow", 45);
+  ini.WriteBool("Option", "TopMost", true);
+  EXPECT_EQ(ini.ReadInteger("Option", "Yellow", 60), 45);
+  EXPECT_TRUE(ini.ReadBool("Option", "TopMost", false));
+
+  // A change made by someone else is seen at the very next read.
+  std::ofstream(path) << "[option]\nyellow = 0x10\n";
+  EXPECT_EQ(ini.ReadInteger("Option", "Yellow", 60), 16);
+}
+
+TEST_F(IniFileOnDisk, FailedWriteRaisesWithThePath) {
+  const std::string path = (Folder / "missing-folder" / "dravenquill.ini").string();
+  TIniFile ini(path);
+  try {
+    ini.WriteBool("Option", "TopMost", true);
+    FAIL() << "the write should have failed";
+  } catch (const EIniFileException &error) {
+    EXPECT_EQ(std::string(error.what()), path + " に書き込めません");
+  }
+  EXPECT_FALSE(std::filesystem::exists(Folder / "missing-folder"));
+}
+
+} // namespace
+} // namespace dq
