@@ -45,6 +45,8 @@ struct TUnitCase {
   const char *Expected;
 };
 
+void PrintTo(const TUnitCase &unitCase, std::ostream *out) { *out << unitCase.Name; }
+
 class UnitTable : public ::testing::TestWithParam<TUnitCase> {};
 
 TEST_P(UnitTable, CaptionFollowsTheUnitRules) {

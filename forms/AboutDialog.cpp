@@ -1,0 +1,88 @@
+#include "forms/AboutDialog.h"
+
+#include "forms/ModalResult.h"
+#include "forms/components/DesktopActions.h"
+#include "forms/components/DialogPlacement.h"
+#include "ui_AboutDialog.h"
+
+#include <QIcon>
+#include <QKeyEvent>
+#include <QShowEvent>
+#include <QStyle>
+#include <QUrl>
+
+namespace dq {
+
+namespace {
+
+constexpr int DialogMargin = 8;
+constexpr int IconSize = 32;
+
+} // namespace
+
+TAbout::TAbout(QWidget *owner)
+    : QDialog(owner, DialogFrameFlags()), Form(std::make_unique<Ui::TAbout>()) {
+  Form->setupUi(this);
+  Label1 = Form->Label1;
+  IconPanel = Form->IconPanel;
+  IconImage = Form->IconImage;
+  Label2 = Form->Label2;
+  OK = Form->OK;
+  AccessLink = Form->AccessLink;
+
+  // Version, notice and address are the build's, each defined once there.
+  Label1->setText(QStringLiteral("Dravenquill Version " DQ_VERSION));
+  Label2->setText(QStringLiteral(DQ_NOTICE));
+  AccessLink->setText(QStringLiteral("<a href=\"%1\">作者のサイトにアクセス</a> ")
+                          .arg(QStringLiteral(DQ_HOMEPAGE).toHtmlEscaped()));
+  FitDialogToTexts(*this, {Label1, Label2, AccessLink, OK}, {OK}, DialogMargin);
+
+  connect(AccessLink, &QLabel::linkActivated, this, &TAbout::AccessLinkLinkClick);
+  connect(OK, &QPushButton::clicked, this, [this] { done(mrOk); });
+
+  FormCreate();
+}
+
+TAbout::~TAbout() = default;
+
+void TAbout::FormCreate() {
+  // The generic application icon, not the program's own.
+  const QIcon icon = QIcon::fromTheme(QStringLiteral("application-x-executable"),
+                                      style()->standardIcon(QStyle::SP_DesktopIcon));
+  IconImage->setPixmap(icon.pixmap(IconSize, IconSize));
+}
+
+void TAbout::FormShow() {
+  TakeStayOnTopFrom(*this, parentWidget());
+}
+
+void TAbout::AccessLinkLinkClick(const QString &link) {
+  // A desktop without a handler for web addresses simply leaves the box as
+  // it was.
+  static_cast<void>(OpenUrl(QUrl(link)));
+}
+
+void TAbout::reject() {
+  done(mrCancel);
+}
+
+void TAbout::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) {
+    if (parentWidget() != nullptr) {
+      PlaceOverOwner(*this, *parentWidget());
+    }
+    FormShow();
+  }
+}
+
+void TAbout::keyPressEvent(QKeyEvent *event) {
+  // OK is the cancel button as well, so Escape presses it.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    OK->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+} // namespace dq

@@ -1,0 +1,43 @@
+#include "forms/Application.h"
+
+#include "forms/components/ErrorDisplay.h"
+#include "platform/ProgramFile.h"
+#include "settings/SettingsPath.h"
+
+namespace dq {
+
+namespace {
+
+// Shown for a thrown object that carries no message of its own.
+constexpr char UnknownErrorMessage[] = "不明なエラーが発生しました";
+
+} // namespace
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject *receiver, QEvent *event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception &error) {
+    ShowException(error);
+  } catch (...) {
+    ShowUnknownException();
+  }
+  return false;
+}
+
+QString TApplication::Title() {
+  static const QString title = QString::fromStdString(
+      ApplicationTitleFor(platform::RunningProgramPath(), platform::FolderSeparators()));
+  return title;
+}
+
+void ShowException(const std::exception &error) {
+  ShowErrorBox(ErrorBoxText(error.what()), TApplication::Title());
+}
+
+void ShowUnknownException() {
+  ShowErrorBox(ErrorBoxText(UnknownErrorMessage), TApplication::Title());
+}
+
+} // namespace dq

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "forms/components/Taskbar.h"
+#include "gauge/GaugeState.h"
+#include "gauge/Indicators.h"
+#include "gauge/RefreshTick.h"
+#include "platform/MemorySource.h"
+#include "platform/ProgramFile.h"
+#include "platform/TaskbarBackend.h"
+#include "settings/IniFile.h"
+
+#include <QWidget>
+#include <memory>
+#include <string>
+
+class QTimer;
+
+namespace Ui {
+class TMain;
+}
+
+namespace dq {
+
+// The program's one lasting window: a fixed 424x21 strip filled by the memory
+// bar, refreshed every 100 ms, with the load and the amounts in its title and
+// a popup menu leading to the options, stay-on-top and the about box.
+class TMain : public QWidget, private ICaptionTarget {
+  Q_OBJECT
+
+public:
+  // The arguments exist so tests can run the window on fixtures; the
+  // defaults give the real program. programPath is the program file from
+  // which the settings file's path is made (same folder and name, ".ini").
+  explicit TMain(
+      std::unique_ptr<IMemorySource> memory = platform::CreateSystemMemorySource(),
+      const std::string &programPath = platform::RunningProgramPath(),
+      std::unique_ptr<platform::ITaskbarBackend> taskbarBackend = platform::CreateTaskbarBackend());
+  ~TMain() override;
+
+  TMain(const TMain &) = delete;
+  TMain &operator=(const TMain &) = delete;
+
+  // The settings file, open for the window's whole life. Created by FormCreate.
+  std::unique_ptr<TIniFile> IniFile;
+
+  // What the refresh tick works from, as the last tick or LoadSettings left it.
+  const TGaugeState &Gauge() const { return GaugeState; }
+  // True while the window is kept above other windows.
+  bool StayOnTop() const;
+  // The settings file's full path.
+  const std::string &SettingsPath() const { return IniFilePath; }
+  // The taskbar button's progress indicator as the last tick left it.
+  const TTaskbar &TaskBar() const { return *MemoryTaskBar; }
+
+protected:
+  void contextMenuEvent(QContextMenuEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+
+private:
+  void FormCreate();
+  void RefTimerTimer();
+  void OptionDlgShowExecute();
+  void TopMostExecute();
+  void ShowAboutExecute();
+  void LoadSettings();
+
+  // Switches stacking in place; no window call when it is already in force.
+  void ApplyStayOnTop(bool stayOnTop);
+  void PopupRightMenu(const QPoint &globalPos);
+  void SetCaption(std::string_view text) override;
+
+  std::unique_ptr<Ui::TMain> Form;
+  QTimer *RefTimer = nullptr;
+  std::unique_ptr<TTaskbar> MemoryTaskBar;
+  std::unique_ptr<IMemorySource> Memory;
+  TRefreshTick Tick;
+  TGaugeState GaugeState;
+  std::string ProgramPath;
+  std::string IniFilePath;
+  std::string ShownCaption; // the title as the last tick set it
+};
+
+// The main window while it exists: set before FormCreate runs, cleared when
+// the window is destroyed. The dialogs reach the settings through it.
+extern TMain *Main;
+
+} // namespace dq

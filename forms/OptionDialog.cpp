@@ -1,0 +1,139 @@
+#include "forms/OptionDialog.h"
+
+#include "forms/Application.h"
+#include "forms/MainForm.h"
+#include "forms/ModalResult.h"
+#include "forms/components/DesktopActions.h"
+#include "forms/components/DialogPlacement.h"
+#include "forms/components/SpinEdit.h"
+#include "settings/Settings.h"
+#include "ui_OptionDialog.h"
+
+#include <QIcon>
+#include <QShowEvent>
+#include <QStyle>
+#include <initializer_list>
+
+namespace dq {
+
+namespace {
+
+constexpr int UnitCount = 4;
+constexpr int DialogMargin = 8;
+
+QIcon ButtonIcon(const QWidget &button, const QString &themeName, QStyle::StandardPixmap stock) {
+  return QIcon::fromTheme(themeName, button.style()->standardIcon(stock, nullptr, &button));
+}
+
+} // namespace
+
+TOption::TOption(QWidget *owner)
+    : QDialog(owner, DialogFrameFlags()), Form(std::make_unique<Ui::TOption>()) {
+  Form->setupUi(this);
+  Label5 = Form->Label5;
+  MemoryShowUnit = Form->MemoryShowUnit;
+  MemoryBarColorChange = Form->MemoryBarColorChange;
+  Label1 = Form->Label1;
+  YellowLowerLimit = Form->YellowLowerLimit;
+  Label3 = Form->Label3;
+  Label2 = Form->Label2;
+  RedLowerLimit = Form->RedLowerLimit;
+  Label4 = Form->Label4;
+  ShowBarTaskBar = Form->ShowBarTaskBar;
+  OK = Form->OK;
+  Cancel = Form->Cancel;
+
+  OK->setIcon(ButtonIcon(*OK, QStringLiteral("dialog-ok"), QStyle::SP_DialogOkButton));
+  Cancel->setIcon(
+      ButtonIcon(*Cancel, QStringLiteral("dialog-cancel"), QStyle::SP_DialogCancelButton));
+  FitDialogToTexts(
+      *this,
+      {Label5, MemoryBarColorChange, Label1, Label3, Label2, Label4, ShowBarTaskBar, OK, Cancel},
+      {OK, Cancel}, DialogMargin);
+
+  // toggled fires on every change of state, by user or by code, and never
+  // when the state is set to what it already is.
+  connect(MemoryBarColorChange, &QCheckBox::toggled, this, &TOption::MemoryBarColorChangeClick);
+  connect(OK, &QPushButton::clicked, this, &TOption::PressOK);
+  connect(Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+
+  FormCreate();
+}
+
+TOption::~TOption() = default;
+
+QString TOption::ThresholdOrderMessage() {
+  return QStringLiteral("バーの色が赤に変わる値は黄になる値より高く設定しなければいけません。");
+}
+
+void TOption::FormCreate() {
+  TCustomIniFile &iniFile = *Main->IniFile;
+  const std::int32_t unit =
+      iniFile.ReadInteger(SettingsSection, Keys::MemoryUnit, Defaults::MemoryUnit);
+  MemoryShowUnit->setCurrentIndex(unit >= 0 && unit < UnitCount ? unit : -1);
+  YellowLowerLimit->SetValue(iniFile.ReadInteger(SettingsSection, Keys::Yellow, Defaults::Yellow));
+  RedLowerLimit->SetValue(iniFile.ReadInteger(SettingsSection, Keys::Red, Defaults::Red));
+  MemoryBarColorChange->setChecked(
+      iniFile.ReadBool(SettingsSection, Keys::ChangeColor, Defaults::ChangeColor));
+  ShowBarTaskBar->setChecked(
+      iniFile.ReadBool(SettingsSection, Keys::SyncSTaskBar, Defaults::SyncSTaskBar));
+}
+
+void TOption::FormShow() {
+  TakeStayOnTopFrom(*this, parentWidget());
+}
+
+void TOption::MemoryBarColorChangeClick() {
+  const bool enabled = MemoryBarColorChange->isChecked();
+  for (QWidget *control : std::initializer_list<QWidget *>{Label1, Label2, Label3, Label4,
+                                                           YellowLowerLimit, RedLowerLimit}) {
+    control->setEnabled(enabled);
+  }
+}
+
+void TOption::OKClick() {
+  const std::int32_t red = RedLowerLimit->Value();
+  const std::int32_t yellow = YellowLowerLimit->Value();
+  if (red > yellow) {
+    return;
+  }
+  ShowWarningBox(this, ThresholdOrderMessage(), TApplication::Title());
+  if (RedLowerLimit->isEnabled()) {
+    RedLowerLimit->setFocus(Qt::OtherFocusReason);
+    RedLowerLimit->selectAll();
+  }
+  ModalResult = mrNone;
+}
+
+void TOption::reject() {
+  done(mrCancel);
+}
+
+void TOption::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) {
+    if (parentWidget() != nullptr) {
+      PlaceOverOwner(*this, *parentWidget());
+    }
+    FormShow();
+  }
+}
+
+void TOption::PressOK() {
+  // Enter presses OK without taking focus from a threshold field, so that
+  // field has not been left yet: bring its text into range as leaving it
+  // would, or a value the field cannot hold would reach the check and the
+  // settings file.
+  for (TSpinEdit *field : {YellowLowerLimit, RedLowerLimit}) {
+    if (focusWidget() == field) {
+      field->BringIntoRange();
+    }
+  }
+  ModalResult = mrOk;
+  OKClick();
+  if (ModalResult != mrNone) {
+    done(ModalResult);
+  }
+}
+
+} // namespace dq

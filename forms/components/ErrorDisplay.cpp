@@ -1,0 +1,48 @@
+#include "forms/components/ErrorDisplay.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <utility>
+
+namespace dq {
+
+namespace {
+
+void ShowCriticalBox(const QString &text, const QString &caption) {
+  // Owned by the window in front so it stays above a stay-on-top main window.
+  QWidget *owner = QApplication::activeModalWidget();
+  if (owner == nullptr) {
+    owner = QApplication::activeWindow();
+  }
+  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
+  box.exec();
+}
+
+TErrorBoxPresenter &Presenter() {
+  static TErrorBoxPresenter presenter;
+  return presenter;
+}
+
+} // namespace
+
+QString ErrorBoxText(std::string_view message) {
+  QString text = QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+    text += u'.';
+  }
+  return text;
+}
+
+TErrorBoxPresenter SetErrorBoxPresenter(TErrorBoxPresenter presenter) {
+  return std::exchange(Presenter(), std::move(presenter));
+}
+
+void ShowErrorBox(const QString &text, const QString &caption) {
+  if (Presenter()) {
+    Presenter()(text, caption);
+  } else {
+    ShowCriticalBox(text, caption);
+  }
+}
+
+} // namespace dq

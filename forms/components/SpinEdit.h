@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QAbstractSpinBox>
+#include <cstdint>
+
+namespace dq {
+
+// An integer field with up and down arrows whose text is free: unlike
+// QSpinBox it lets the user type or paste a value outside its range and only
+// brings it into range when focus moves on, so what was typed can still be
+// read. The text is read by the settings' integer rules.
+class TSpinEdit : public QAbstractSpinBox {
+  Q_OBJECT
+  Q_PROPERTY(int MinValue READ MinValue WRITE SetMinValue)
+  Q_PROPERTY(int MaxValue READ MaxValue WRITE SetMaxValue)
+
+public:
+  // An empty range 0..0 showing "0".
+  explicit TSpinEdit(QWidget *parent = nullptr);
+
+  // The text read as an integer, unclamped; text that is no integer reads as
+  // MinValue().
+  std::int32_t Value() const;
+  // Shows value clamped to MinValue()..MaxValue().
+  void SetValue(std::int32_t value);
+
+  // The lower bound of the range; never above MaxValue().
+  std::int32_t MinValue() const { return Min; }
+  // The upper bound of the range; never below MinValue().
+  std::int32_t MaxValue() const { return Max; }
+  // Sets the lower bound, raising the upper one to it when needed. The text is
+  // left as it is.
+  void SetMinValue(std::int32_t value);
+  // Sets the upper bound, lowering the lower one to it when needed. The text
+  // is left as it is.
+  void SetMaxValue(std::int32_t value);
+
+  // Replaces text that reads as an integer outside the range by the clamped
+  // value; any other text stays. Leaving the field does this.
+  void BringIntoRange();
+
+  // Arrows, Up and Down: the value plus steps, clamped, shown selected.
+  void stepBy(int steps) override;
+
+protected:
+  StepEnabled stepEnabled() const override;
+  bool event(QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
+
+private:
+  std::int32_t Clamped(std::int64_t value) const;
+  bool IsAccepted(const QString &typed) const;
+
+  std::int32_t Min = 0;
+  std::int32_t Max = 0;
+};
+
+} // namespace dq

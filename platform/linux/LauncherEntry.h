@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/TaskbarBackend.h"
+
+#include <QDBusConnection>
+#include <QString>
+#include <memory>
+
+class QDBusServiceWatcher;
+
+namespace dq::platform {
+
+// Interface and member of the signal docks listen to for launcher progress.
+inline constexpr char LauncherEntryInterface[] = "com.canonical.Unity.LauncherEntry";
+inline constexpr char LauncherEntryUpdate[] = "Update";
+// The name a dock takes on the session bus when it starts listening.
+inline constexpr char UnityDockService[] = "com.canonical.Unity";
+
+// "application://<desktopFileName>.desktop", the key docks match entries by.
+QString LauncherAppUri(const QString &desktopFileName);
+
+// A valid D-Bus object path for the program's entry, made from its id.
+QString LauncherObjectPath(const QString &desktopFileName);
+
+// Taskbar progress as the Unity LauncherEntry signal Update(s app_uri,
+// a{sv} properties) with "progress" (double 0..1) and "progress-visible",
+// understood by KDE Plasma, Ubuntu Dock / Dash to Dock, Plank and others.
+// Docks keep no state for programs they did not see, so the component is told
+// to hand everything over again whenever a dock takes the Unity name.
+class TLauncherEntry final : public ITaskbarBackend {
+public:
+  // connection may be disconnected; then every call only records its values.
+  TLauncherEntry(const QDBusConnection &connection, QString appUri, QString objectPath);
+  // Hides the progress again if it was shown.
+  ~TLauncherEntry() override;
+
+  TLauncherEntry(const TLauncherEntry &) = delete;
+  TLauncherEntry &operator=(const TLauncherEntry &) = delete;
+
+  // Records the value; it goes out with the next SetProgressState.
+  void SetProgressValue(std::uint64_t completed, std::uint64_t total) override;
+  // Sends one Update with the recorded value and the visibility of state.
+  void SetProgressState(TTaskBarProgressState state) override;
+  // announced runs whenever the dock service gains an owner.
+  void SetAnnouncedHandler(std::function<void()> announced) override;
+
+private:
+  void Send();
+
+  QDBusConnection Connection;
+  QString AppUri;
+  QString ObjectPath;
+  double Progress = 0.0;
+  bool ProgressVisible = false;
+  std::function<void()> Announced;
+  std::unique_ptr<QDBusServiceWatcher> DockWatcher;
+};
+
+} // namespace dq::platform
