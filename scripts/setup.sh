@@ -10,6 +10,7 @@ packages=(
   dbus dbus-x11
   xvfb xauth x11-utils xdotool openbox imagemagick
   fonts-noto-cjk
+  librsvg2-bin desktop-file-utils appstream lintian dpkg-dev fakeroot file
 )
 
 missing=()

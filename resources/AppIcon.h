@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QIcon>
+
+namespace dq {
+
+// The program's own icon, at 16, 24, 32, 48 and 256 px, compiled into the
+// program: set it with QApplication::setWindowIcon. Needs no icon theme and no
+// SVG support at run time.
+QIcon ApplicationIcon();
+
+} // namespace dq
