@@ -11,6 +11,7 @@ packages=(
   xvfb xauth x11-utils xdotool openbox imagemagick
   fonts-noto-cjk
   librsvg2-bin desktop-file-utils appstream lintian dpkg-dev fakeroot file
+  clang libclang-rt-14-dev
 )
 
 missing=()

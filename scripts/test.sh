@@ -24,3 +24,6 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   run_pass build-sanitize -DDQ_SANITIZE=ON -DDQ_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+
+echo "=== fuzz: 30 s per target ==="
+bash fuzz/run.sh --seconds 30

@@ -4,7 +4,8 @@
 //
 // Files a write may leave: the settings file itself. The temporary file
 // ".<name>.XXXXXX" is removed on every failure; only a crash between its
-// creation and the rename can leave one behind, never a damaged settings file.
+// creation and the rename can leave one behind, never a damaged settings file,
+// and the next write of that file removes it.
 // The lock is taken on the folder itself, so it needs no lock file, works
 // before the settings file exists and is not lost when the rename swaps the
 // settings file's inode; closing the folder's descriptor releases it.
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
@@ -30,6 +32,9 @@ constexpr int MaxSymlinkDepth = 40;
 constexpr auto LockPatience = std::chrono::seconds(5);
 constexpr auto LockRetryPause = std::chrono::milliseconds(5);
 constexpr int TempNameAttempts = 100;
+constexpr std::size_t TempSuffixLength = 6;
+constexpr std::string_view TempLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 class TFd {
 public:
@@ -105,14 +110,71 @@ std::string FinalTarget(std::string path) {
   }
 }
 
-bool LockFolder(int dirFd) {
-  const auto deadline = std::chrono::steady_clock::now() + LockPatience;
+// What a finished write changes: the file is a new inode, or has new times.
+struct TFileMark {
+  ino_t Inode = 0;
+  timespec Modified{};
+  timespec Changed{};
+
+  bool operator==(const TFileMark &other) const {
+    return Inode == other.Inode && Modified.tv_sec == other.Modified.tv_sec &&
+           Modified.tv_nsec == other.Modified.tv_nsec && Changed.tv_sec == other.Changed.tv_sec &&
+           Changed.tv_nsec == other.Changed.tv_nsec;
+  }
+};
+
+TFileMark MarkOf(int dirFd, const std::string &name) {
+  struct stat status {};
+  if (::fstatat(dirFd, name.c_str(), &status, 0) != 0)
+    return {};
+  return {status.st_ino, status.st_mtim, status.st_ctim};
+}
+
+// The lock is polled, and a writer that loops can take it again before a
+// waiter's next try; so patience runs out only while the file stands still,
+// for a holder that keeps finishing writes is slow or busy, not stuck.
+bool LockFolder(int dirFd, const std::string &name) {
+  auto deadline = std::chrono::steady_clock::now() + LockPatience;
+  TFileMark seen = MarkOf(dirFd, name);
   while (::flock(dirFd, LOCK_EX | LOCK_NB) != 0) {
-    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline)
+    if (errno != EWOULDBLOCK && errno != EINTR)
       return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (const TFileMark mark = MarkOf(dirFd, name); mark != seen) {
+      seen = mark;
+      deadline = now + LockPatience;
+    } else if (now > deadline) {
+      return false;
+    }
     std::this_thread::sleep_for(LockRetryPause);
   }
   return true;
+}
+
+bool IsTempName(std::string_view entry, const std::string &name) {
+  const std::size_t prefixLength = name.size() + 2;
+  if (entry.size() != prefixLength + TempSuffixLength || entry[0] != '.' ||
+      entry.substr(1, name.size()) != name || entry[prefixLength - 1] != '.')
+    return false;
+  return entry.substr(prefixLength).find_first_not_of(TempLetters) == std::string_view::npos;
+}
+
+// Removes temporary files of this settings file that a writer killed before
+// its rename left behind. Only a lock holder has a live one, so under the lock
+// every such file is a leftover.
+void RemoveLeftoverTemps(int dirFd, const std::string &name) {
+  const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0)
+    return;
+  DIR *const folder = ::fdopendir(listFd);
+  if (folder == nullptr) {
+    ::close(listFd);
+    return;
+  }
+  while (const dirent *entry = ::readdir(folder))
+    if (IsTempName(entry->d_name, name))
+      ::unlinkat(dirFd, entry->d_name, 0);
+  ::closedir(folder);
 }
 
 // Opens a regular file for reading without blocking on a FIFO or device.
@@ -153,15 +215,13 @@ bool WriteAll(int fd, std::string_view bytes) {
 // Creates ".<name>.XXXXXX" beside the settings file. Mode 0666 lets the
 // process umask (and a default ACL of the folder) decide a new file's bits.
 int CreateTemp(int dirFd, const std::string &name, std::string &tempName) {
-  static constexpr std::string_view Letters =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device seed;
   std::mt19937 random(seed());
-  std::uniform_int_distribution<std::size_t> pick(0, Letters.size() - 1);
+  std::uniform_int_distribution<std::size_t> pick(0, TempLetters.size() - 1);
   for (int attempt = 0; attempt < TempNameAttempts; ++attempt) {
     tempName = "." + name + ".";
-    for (int i = 0; i < 6; ++i)
-      tempName += Letters[pick(random)];
+    for (std::size_t i = 0; i < TempSuffixLength; ++i)
+      tempName += TempLetters[pick(random)];
     const int fd = RetryOnInterrupt([&] {
       return ::openat(dirFd, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     });
@@ -173,6 +233,7 @@ int CreateTemp(int dirFd, const std::string &name, std::string &tempName) {
 
 bool WriteLocked(int dirFd, const std::string &name, std::string_view section, std::string_view key,
                  std::string_view value) {
+  RemoveLeftoverTemps(dirFd, name);
   std::string oldBytes;
   std::optional<struct stat> oldStatus;
   {
@@ -261,7 +322,7 @@ bool WriteProfileString(const std::string &path, std::string_view section, std::
       return false;
     TFd folder(RetryOnInterrupt(
         [&] { return ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-    if (!folder.Valid() || !LockFolder(folder.Get()))
+    if (!folder.Valid() || !LockFolder(folder.Get(), name))
       return false;
     return WriteLocked(folder.Get(), name, section, key, value);
   } catch (...) {
