@@ -1,5 +1,7 @@
 // What a refresh tick costs next to the system call it cannot avoid. The
-// budget: one whole tick at most 1.5 times a bare pread of /proc/meminfo.
+// budget: one whole tick at most 1.5 times a bare pread of /proc/meminfo; the
+// ratio is printed after the table. Repeat for steadier figures:
+//   dq_core_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include "gauge/RefreshTick.h"
 #include "platform/MemorySource.h"
@@ -7,11 +9,14 @@
 
 #include <array>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace dq {
 namespace {
@@ -112,7 +117,60 @@ void BM_Tick(benchmark::State &state) {
 }
 BENCHMARK(BM_Tick);
 
+// Shows every run as the console does, then the tick against the bare read:
+// the medians when the runs are repeated, otherwise the single runs.
+class TBudgetReporter final : public benchmark::ConsoleReporter {
+public:
+  TBudgetReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) != 0 ? OO_Defaults : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run> &runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &run : runs) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Iteration || median) {
+        TTimes &times = Times[run.run_name.function_name];
+        if (median || !times.FromMedian) {
+          times = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), median};
+        }
+      }
+    }
+  }
+
+  void PrintBudget() const {
+    const auto tick = Times.find("BM_Tick");
+    const auto pread = Times.find("BM_RawPread");
+    if (tick == Times.end() || pread == Times.end() || pread->second.Cpu <= 0.0) {
+      return; // filtered out
+    }
+    const double cpuRatio = tick->second.Cpu / pread->second.Cpu;
+    const double realRatio = tick->second.Real / pread->second.Real;
+    std::printf("\nBM_Tick / BM_RawPread: %.2f by CPU time, %.2f by real time "
+                "(budget: at most %.1f, %s)\n",
+                cpuRatio, realRatio, TickBudget, cpuRatio <= TickBudget ? "met" : "NOT met");
+  }
+
+private:
+  static constexpr double TickBudget = 1.5;
+
+  struct TTimes {
+    double Real = 0.0;
+    double Cpu = 0.0;
+    bool FromMedian = false;
+  };
+  std::map<std::string, TTimes> Times;
+};
+
 } // namespace
 } // namespace dq
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  dq::TBudgetReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintBudget();
+  benchmark::Shutdown();
+  return 0;
+}

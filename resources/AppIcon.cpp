@@ -1,6 +1,7 @@
 #include "resources/AppIcon.h"
 
-#include <QSize>
+#include <QImageReader>
+#include <QPixmap>
 #include <QString>
 #include <array>
 
@@ -25,7 +26,11 @@ QIcon ApplicationIcon() {
   static_cast<void>(registered);
   QIcon icon;
   for (const int size : IconSizes) {
-    icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    // Named as PNG so Qt does not probe every image plugin (and load libjpeg)
+    // at start-up to guess the format.
+    QImageReader reader(QStringLiteral(":/icons/%1.png").arg(size), "png");
+    reader.setAutoDetectImageFormat(false);
+    icon.addPixmap(QPixmap::fromImage(reader.read()));
   }
   return icon;
 }

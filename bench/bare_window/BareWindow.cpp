@@ -3,9 +3,8 @@
 // /proc/meminfo, and the load with the amounts in MB in the title, set only
 // when it changes. No settings, no menu, no taskbar mirror, no styling.
 //
-// Built by hand, outside the project's build:
-//   g++ -std=c++20 -O2 -fPIC bench/bare_window/BareWindow.cpp -o bare_window
-//       $(pkg-config --cflags --libs Qt6Widgets)   (one command line)
+// Built with the project as dq_bare_window; bench/compare.sh runs it beside
+// the program.
 #include <QApplication>
 #include <QProgressBar>
 #include <QTimer>

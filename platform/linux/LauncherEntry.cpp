@@ -54,7 +54,14 @@ void TLauncherEntry::SetProgressValue(std::uint64_t completed, std::uint64_t tot
 
 void TLauncherEntry::SetProgressState(TTaskBarProgressState state) {
   // Docks draw no colours for error or paused; any state but None shows the bar.
-  ProgressVisible = state != TTaskBarProgressState::None;
+  const bool visible = state != TTaskBarProgressState::None;
+  // A hidden progress looks the same whatever its value, and docks start with
+  // none shown. With the mirror off the load still moves the value, and each
+  // move would wake the bus and every dock for nothing.
+  if (!visible && !ProgressVisible) {
+    return;
+  }
+  ProgressVisible = visible;
   Send();
 }
 

@@ -39,7 +39,8 @@ public:
 
   // Records the value; it goes out with the next SetProgressState.
   void SetProgressValue(std::uint64_t completed, std::uint64_t total) override;
-  // Sends one Update with the recorded value and the visibility of state.
+  // Sends one Update with the recorded value and the visibility of state;
+  // sends nothing while the progress is hidden and stays hidden.
   void SetProgressState(TTaskBarProgressState state) override;
   // announced runs whenever the dock service gains an owner.
   void SetAnnouncedHandler(std::function<void()> announced) override;

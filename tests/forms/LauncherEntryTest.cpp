@@ -81,6 +81,7 @@ private slots:
   void objectPathIsValid();
   void eachAcceptedChangeSendsOneUpdate();
   void everyNewDockGetsEverythingAgain();
+  void hiddenProgressSendsNothing();
   void withoutABusValuesAreHeldSilently();
 };
 
@@ -163,6 +164,48 @@ void TLauncherEntryTest::everyNewDockGetsEverythingAgain() {
     Settle(); // the name going away sends nothing
     QCOMPARE(listener.Updates.size(), 2 + start);
   }
+}
+
+void TLauncherEntryTest::hiddenProgressSendsNothing() {
+  TDockListener listener(Connect("listener4"));
+  QVERIFY(listener.Connected);
+  QDBusConnection dockConnection = Connect("dock4");
+  const auto updates = [&listener] {
+    QList<TDockListener::TUpdate> ours;
+    for (const auto &update : listener.Updates) {
+      if (update.Path == "/hidden") {
+        ours.append(update);
+      }
+    }
+    return ours;
+  };
+  {
+    // The mirror off, as by default: the load moves and a dock appears, yet
+    // nothing would show, so the bus hears nothing.
+    TTaskbar taskbar(std::make_unique<TLauncherEntry>(QDBusConnection::sessionBus(),
+                                                      LauncherAppUri(AppId), "/hidden"));
+    taskbar.SetProgressState(TTaskBarProgressState::None);
+    for (const std::int64_t load : {41, 42, 43}) {
+      taskbar.SetProgressValue(load);
+    }
+    QVERIFY(dockConnection.registerService(UnityDockService));
+    Settle();
+    QVERIFY(updates().isEmpty());
+
+    // Shown, the progress carries the load taken while hidden; hidden again,
+    // one update takes it off and later loads send nothing.
+    taskbar.SetProgressState(TTaskBarProgressState::Normal);
+    QTRY_COMPARE(updates().size(), 1);
+    QCOMPARE(updates().back().Progress, 0.43);
+    QVERIFY(updates().back().Visible);
+    taskbar.SetProgressState(TTaskBarProgressState::None);
+    QTRY_COMPARE(updates().size(), 2);
+    QVERIFY(!updates().back().Visible);
+    taskbar.SetProgressValue(44);
+  } // going away hidden: nothing to take off
+  Settle();
+  QCOMPARE(updates().size(), 2);
+  QVERIFY(dockConnection.unregisterService(UnityDockService));
 }
 
 void TLauncherEntryTest::withoutABusValuesAreHeldSilently() {

@@ -26,16 +26,18 @@ using namespace dq::test;
 
 namespace {
 
-// Counts the title changes a widget goes through.
-class TTitleChangeCounter : public QObject {
+// Counts the events of one type that a widget receives.
+class TEventCounter : public QObject {
 public:
+  explicit TEventCounter(QEvent::Type type) : Type(type) {}
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() == QEvent::WindowTitleChange) {
-      ++Changes;
+    if (event->type() == Type) {
+      ++Count;
     }
     return QObject::eventFilter(watched, event);
   }
-  int Changes = 0;
+  QEvent::Type Type;
+  int Count = 0;
 };
 
 // One main window on a fixture: steered memory, recorded taskbar.
@@ -158,26 +160,37 @@ void TMainFormTest::tickDrivesBarTaskbarAndTitle() {
 
 void TMainFormTest::steadyLoadCostsNoTaskbarOrTitleTraffic() {
   TWindowFixture fixture("[Option]\nSyncSTaskBar=1\nChangeColor=1\n");
-  TTitleChangeCounter titles;
+  TEventCounter titles(QEvent::WindowTitleChange);
   fixture.Window->installEventFilter(&titles);
   fixture.Reading->Load = 42;
+  fixture.Window->show();
+  // Activation repaints too; it must be over before the bar is watched.
+  QVERIFY(QTest::qWaitForWindowActive(fixture.Window.get()));
   QVERIFY(fixture.WaitTicks(1));
-  QCOMPARE(titles.Changes, 1);
+  QCOMPARE(titles.Count, 1);
   QCOMPARE(*fixture.TaskbarCalls, QStringList({"value 42/100", "state Normal"}));
 
-  QVERIFY(fixture.WaitTicks(4));
-  QCOMPARE(titles.Changes, 1);
+  // A hundred ticks of the same reading, without waiting ten seconds for
+  // them: no title change, nothing handed to the taskbar, no repaint.
+  TEventCounter paints(QEvent::Paint);
+  fixture.Bar()->installEventFilter(&paints);
+  fixture.Window->findChild<QTimer *>("RefTimer")->setInterval(1);
+  QVERIFY(fixture.WaitTicks(100));
+  QCOMPARE(titles.Count, 1);
   QCOMPARE(fixture.TaskbarCalls->size(), 2);
+  QCOMPARE(paints.Count, 0);
   QCOMPARE(fixture.Bar()->value(), 42);
+  QCOMPARE(fixture.Bar()->State(), TProgressBarState::pbsNormal);
 
   // A change of load is handed over once, the title replaced once.
   fixture.Reading->Load = 61;
   QVERIFY(fixture.WaitTicks(3));
-  QCOMPARE(titles.Changes, 2);
+  QCOMPARE(titles.Count, 2);
   // The tick sets the state before the value.
   QCOMPARE(fixture.TaskbarCalls->mid(2),
            QStringList({"value 42/100", "state Paused", "value 61/100", "state Paused"}));
   QCOMPARE(fixture.Window->windowTitle(), QString("61%(432013312Byte/1006632960Byte)"));
+  QVERIFY(paints.Count >= 1); // the moved, recoloured bar was drawn
 }
 
 void TMainFormTest::popupMenuShowsTheActionsCaptions() {
