@@ -393,6 +393,13 @@ void TProfileScanner::FeedText(std::string_view text) {
 
 // A cut line is longer than what ParseLine looks at, so its end does not matter.
 void TProfileScanner::TakeLine(std::string_view line, bool cut) {
+  if (!InSection) {
+    // Outside the section only a section line counts; most lines of a large
+    // file end here without being parsed.
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] != '[')
+      return;
+  }
   if (!cut && !line.empty() && line.back() == '\r')
     line.remove_suffix(1);
   const TParsedLine parsed = ParseLine(line);
