@@ -79,9 +79,10 @@ done
 [ -n "$probe" ] || command -v xdotool >/dev/null || { echo "missing: xdotool" >&2; exit 2; }
 
 clk_tck=$(getconf CLK_TCK)
+# shellcheck source=../scripts/xsession.sh
+source "$repo/scripts/xsession.sh"
+
 work=$(mktemp -d)
-xvfb_pid=
-wm_pid=
 declare -A pid_of=()
 
 stop_programs() {
@@ -101,12 +102,7 @@ stop_programs() {
   pid_of=()
 }
 
-stop_display() {
-  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  wm_pid=
-  xvfb_pid=
-}
+stop_display() { xsession_stop; }
 
 cleanup() {
   local status=$?
@@ -118,23 +114,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-start_display() {
-  rm -f "$work/display"
-  mkfifo "$work/display"
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  local number
-  read -r -t 20 number <"$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$number"
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.1
-  done
-  echo "openbox did not start" >&2
-  exit 1
-}
+start_display() { xsession_start "$work" 1280x1024x24 wm || exit 1; }
 
 # launch NAME PROGRAM [ARGS...]: starts it and waits for its window; sets
 # pid_of[NAME] and launched_ms, the start-up time in ms.

@@ -23,42 +23,25 @@ done
 # A copy in a fresh folder ignores whatever dravenquill.ini lies beside the
 # built program; its own settings show the amounts in MB, which read better
 # than the default bytes.
+# shellcheck source=xsession.sh
+source "$root/scripts/xsession.sh"
 work=$(mktemp -d)
-pids=()
+app_pid=
 cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; fi
+  xsession_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
 cp "$program" "$work/dravenquill"
 printf '[Option]\nMemoryUnit=2\n' >"$work/dravenquill.ini"
 
-# Xvfb picks a free display number and writes it to the fd we give it.
-Xvfb -displayfd 3 -screen 0 640x240x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || {
-  echo "Xvfb did not start:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-}
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
-unset WAYLAND_DISPLAY
+xsession_start "$work" 640x240x24 wm
 export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
 
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
-
 "$work/dravenquill" >"$work/program.log" 2>&1 &
-pids+=($!)
-window=$(timeout 20 xdotool search --sync --onlyvisible --classname dravenquill | head -n 1) || {
+app_pid=$!
+window=$(xsession_window "$app_pid" 200) || {
   echo "the program's window did not appear:" >&2
   cat "$work/program.log" >&2
   exit 1

@@ -7,14 +7,15 @@
 set -euo pipefail
 
 program=${1:?usage: main_window.sh <dravenquill>}
+# shellcheck source=../../scripts/xsession.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xsession.sh"
 work=$(mktemp -d)
-xvfb_pid=
 app_pid=
 
 cleanup() {
   local status=$?
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  xsession_stop
   rm -rf "$work"
   exit "$status"
 }
@@ -27,13 +28,7 @@ fail() {
 
 cp "$program" "$work/dravenquill"
 
-# Xvfb picks a free display itself and writes its number to the pipe.
-mkfifo "$work/display"
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 display_number <"$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$display_number"
-unset WAYLAND_DISPLAY
+xsession_start "$work" 1024x768x24 || fail "no X server"
 
 # In a sanitized build: libxkbcommon-x11 hands strndup() buffers that are not
 # NUL-terminated, which strict string checks would report as the program's.
@@ -46,23 +41,10 @@ env -u DBUS_SESSION_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS=disabled: \
   QT_QPA_PLATFORM=xcb "$work/dravenquill" >"$work/program.log" 2>&1 &
 app_pid=$!
 
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$app_pid" 2>/dev/null || { cat "$work/program.log" >&2; fail "the program ended"; }
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window appeared"
+window=$(xsession_window "$app_pid") || { cat "$work/program.log" >&2; fail "no window appeared"; }
 
 pattern='^[0-9]+%\([0-9]+Byte/[0-9]+Byte\)$'
-title=
-for _ in $(seq 50); do
-  title=$(xdotool getwindowname "$window" 2>/dev/null || true)
-  [[ "$title" =~ $pattern ]] && break
-  sleep 0.1
-done
-[[ "$title" =~ $pattern ]] || fail "title '$title' is not load%(avail Byte/total Byte)"
+title=$(xsession_title "$window" "$pattern") || fail "title '$title' is not load%(avail Byte/total Byte)"
 echo "title: $title"
 
 info=$(xwininfo -id "$window")

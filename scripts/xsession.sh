@@ -1,0 +1,83 @@
+# Shared by the scripts that run the program on a headless X server of their
+# own (run, screenshot, end-to-end test, benchmarks). Source it; it defines
+# functions only.
+#
+# xsession_start WORK SIZE [wm]
+#     Starts Xvfb with one screen of SIZE (e.g. 1024x768x24); Xvfb picks a
+#     free display itself and writes its number to a pipe in WORK. Exports
+#     DISPLAY and drops WAYLAND_DISPLAY and SESSION_MANAGER. With "wm" also
+#     starts openbox and waits until it manages the screen. Logs go to WORK.
+# xsession_stop
+#     Ends what xsession_start started; safe to call twice.
+# xsession_alive PID
+#     True while process PID runs (not ended, not a zombie).
+# xsession_window PID [TENTHS]
+#     Prints the first visible window of process PID, waiting up to TENTHS
+#     tenths of a second (default 100). Fails when none appears in time or
+#     the process ends first.
+# xsession_title WINDOW PATTERN [TENTHS]
+#     Waits up to TENTHS tenths of a second (default 50) for the window's
+#     title to match the extended regular expression PATTERN and prints the
+#     last title seen; fails when it never matched.
+
+xsession_pids=()
+
+xsession_start() {
+  local work=$1 size=$2 wm=${3:-} number
+  rm -f "$work/display"
+  mkfifo "$work/display"
+  Xvfb -displayfd 9 -screen 0 "$size" -nolisten tcp 9>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xsession_pids+=($!)
+  if ! read -r -t 20 number <"$work/display"; then
+    echo "Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    return 1
+  fi
+  export DISPLAY=":$number"
+  unset WAYLAND_DISPLAY SESSION_MANAGER
+  [ "$wm" = wm ] || return 0
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  xsession_pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  echo "openbox did not start:" >&2
+  cat "$work/openbox.log" >&2
+  return 1
+}
+
+xsession_stop() {
+  local pid
+  for pid in "${xsession_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${xsession_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  xsession_pids=()
+}
+
+# True while process PID runs; a child that has ended is a zombie until waited
+# for, and kill -0 would still reach it.
+xsession_alive() {
+  [ -e "/proc/$1" ] && [ "$(awk '/^State:/{print $2}' "/proc/$1/status" 2>/dev/null)" != Z ]
+}
+
+xsession_window() {
+  local pid=$1 tenths=${2:-100} window
+  for _ in $(seq "$tenths"); do
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && { echo "$window"; return 0; }
+    xsession_alive "$pid" || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+xsession_title() {
+  local window=$1 pattern=$2 tenths=${3:-50} title=
+  for _ in $(seq "$tenths"); do
+    title=$(xdotool getwindowname "$window" 2>/dev/null || true)
+    [[ "$title" =~ $pattern ]] && { echo "$title"; return 0; }
+    sleep 0.1
+  done
+  echo "$title"
+  return 1
+}
