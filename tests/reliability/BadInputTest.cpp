@@ -1,124 +1,16 @@
-// Settings files nobody should have to handle but a user can make: huge, one
-// huge line, binary, with NUL bytes, broken UTF-8, UTF-16. A load takes what
-// it can find and defaults for the rest; a write changes the one value and
-// keeps every other byte.
+// The store on bad settings files (BadSettingsFiles.h): a load takes what it
+// can find and defaults for the rest; a write changes the one value and keeps
+// every other byte.
 
+#include "BadSettingsFiles.h"
 #include "StoreTestSupport.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 
 #include <gtest/gtest.h>
-#include <random>
 
 namespace dq::test {
 namespace {
-
-using namespace std::string_literals;
-
-struct TBadInput {
-  const char *Name;
-  std::function<std::string()> Make; // built on use: one case is 100 MB
-  TLoadedSettings Expected;
-  std::string_view Key; // the write, an integer
-  std::int32_t Value;
-  // The file after the write, from the file before it.
-  std::function<std::string(const std::string &)> After;
-};
-
-// UTF-16 bytes of text, built here apart from the store's own encoder.
-std::string Utf16(std::u16string_view text, bool bigEndian) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const char16_t unit : text) {
-    const auto high = static_cast<char>(unit >> 8);
-    const auto low = static_cast<char>(unit & 0xFF);
-    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
-  }
-  return bytes;
-}
-
-std::string HundredMegabytes() {
-  std::string bytes = "; a settings file that grew\n[Filler]\n";
-  const std::string line = "Key" + std::string(86, 'x') + "=" + std::string(9, 'y') + "\n";
-  bytes.reserve(bytes.size() + 1'000'000 * line.size() + 64);
-  for (int i = 0; i < 1'000'000; ++i)
-    bytes += line;
-  return bytes + "[Option]\nYellow=70\nRed=90\n";
-}
-
-std::string MegabyteLines() {
-  const std::string megabyte(1 << 20, 'j');
-  return "[Option]\nMemoryUnit=3\nJunk=" + megabyte + "\nYellow=" + std::string(1 << 20, '1') +
-         "\n" + megabyte + "\nRed=95\n";
-}
-
-std::string Garbage(unsigned seed) {
-  std::mt19937 random(seed);
-  std::string bytes;
-  for (int i = 0; i < 256 * 1024; ++i)
-    bytes += static_cast<char>(random() & 0xFF);
-  return bytes;
-}
-
-std::string BinaryGarbage() {
-  return Garbage(7) + "\n[Option]\nRed=90\nChangeColor=1\n" + Garbage(8);
-}
-
-std::string NulBytes() {
-  return "\0\0\0\n[Option]\0 after the name\nYellow=\0\nRed=7\0\nMemoryUnit=2\n\0\0TopMost=1\n\0"s;
-}
-
-std::string InvalidUtf8() {
-  return "[Opt\xFFion]\nRed=1\n[Option]\n\xC3\x28=5\nYellow=\xE3\x81\n\xED\xA0\x80Red=2\n"
-         "Red=75\xFF\nRed=70\nMemoryUnit=\xF0\x9F\x98\x80\nChangeColor=\xC0\xB1\n";
-}
-
-const std::u16string Utf16Text = u"; \x8a2d\x5b9a\r\n[Option]\r\nMemoryUnit=1\r\nYellow=50\r\n"
-                                 u"Red=70\r\nTopMost=1\r\n\r\n[Other]\r\nX=1\r\n";
-
-std::u16string Utf16With(std::u16string_view before, std::u16string_view after) {
-  std::u16string text = Utf16Text;
-  return text.replace(text.find(before), before.size(), after);
-}
-
-TLoadedSettings With(std::int32_t unit, std::int32_t yellow, std::int32_t red, bool colour,
-                     bool topMost) {
-  return {unit, yellow, red, colour, false, topMost, topMost};
-}
-
-const TBadInput BadInputs[] = {
-    {"HundredMegabytes", HundredMegabytes, With(0, 70, 90, false, false), "Red", 91,
-     [](const std::string &b) { return ReplaceOnce(b, "\nRed=90\n", "\nRed=91\n"); }},
-    // A value cut to its first 2047 digits is still no 32-bit integer.
-    {"MegabyteLines", MegabyteLines, With(3, 60, 95, false, false), "Yellow", 65,
-     [](const std::string &b) {
-       return ReplaceOnce(b, "Yellow=" + std::string(1 << 20, '1') + "\n", "Yellow=65\n");
-     }},
-    {"BinaryGarbage", BinaryGarbage, With(0, 60, 90, true, false), "ChangeColor", 0,
-     [](const std::string &b) { return ReplaceOnce(b, "\nChangeColor=1\n", "\nChangeColor=0\n"); }},
-    // The NUL-led line is another key; a NUL in a value spoils only that value.
-    {"NulBytes", NulBytes, With(2, 60, 80, false, false), "Red", 8,
-     [](const std::string &b) { return ReplaceOnce(b, "Red=7\0\n"s, "Red=8\n"); }},
-    // Only the first line of a key counts, even when its value is no integer.
-    {"InvalidUtf8", InvalidUtf8, With(0, 60, 80, false, false), "Yellow", 65,
-     [](const std::string &b) { return ReplaceOnce(b, "Yellow=\xE3\x81\n", "Yellow=65\n"); }},
-    {"Utf16LittleEndian", [] { return Utf16(Utf16Text, false); }, With(1, 50, 70, false, true),
-     "Red", 75, [](const std::string &) { return Utf16(Utf16With(u"Red=70", u"Red=75"), false); }},
-    {"Utf16BigEndianGainsAKey", [] { return Utf16(Utf16Text, true); }, With(1, 50, 70, false, true),
-     "SyncSTaskBar", 1,
-     [](const std::string &) {
-       return Utf16(Utf16With(u"TopMost=1\r\n", u"TopMost=1\r\nSyncSTaskBar=1\r\n"), true);
-     }},
-    // Without a byte-order mark the bytes are taken as they are: no section is found,
-    // and the write adds one after them.
-    {"Utf16WithoutMark", [] { return Utf16(Utf16Text, false).substr(2); },
-     With(0, 60, 80, false, false), "Red", 90,
-     [](const std::string &b) { return b + "\n[Option]\nRed=90\n"; }},
-};
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const TBadInput &input, std::ostream *out) {
-  *out << input.Name;
-}
 
 class BadInput : public ::testing::TestWithParam<TBadInput> {};
 
