@@ -1,5 +1,7 @@
 #include "platform/ProfileStore.h"
 
+#include "StoreTestSupport.h"
+
 #include <tuple>
 #include <csignal>
 #include <filesystem>
@@ -22,56 +24,15 @@ namespace fs = std::filesystem;
 constexpr uid_t NobodyUser = 65534;
 constexpr gid_t NobodyGroup = 65534;
 
-class TTempFolder {
-public:
-  TTempFolder() {
-    std::string pattern = "/tmp/dq-profile-XXXXXX"; // /tmp: other users can reach it
-    if (::mkdtemp(pattern.data()) == nullptr)
-      throw std::runtime_error("mkdtemp failed");
-    Path = pattern;
-  }
-  ~TTempFolder() {
-    std::error_code error;
-    fs::permissions(Path, fs::perms::owner_all, fs::perm_options::add, error);
-    fs::remove_all(Path, error);
-  }
-  std::string operator/(const std::string &name) const { return Path + "/" + name; }
-
-  std::string Path;
-};
-
-std::optional<std::string> Contents(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Put(const std::string &path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::Contents;
+using test::Put;
+using test::Snapshot;
+using test::TTempFolder;
 
 unsigned ModeOf(const std::string &path) {
   struct stat status {};
   EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
   return status.st_mode & 07777;
-}
-
-// Every entry under folder with its kind, mode and bytes or link target, to
-// show that a failed write changed nothing and left nothing behind.
-std::map<std::string, std::string> Snapshot(const std::string &folder) {
-  std::map<std::string, std::string> entries;
-  for (const auto &entry : fs::recursive_directory_iterator(folder)) {
-    struct stat status {};
-    ::lstat(entry.path().c_str(), &status);
-    std::string state = std::to_string(status.st_mode);
-    if (entry.is_symlink())
-      state += " -> " + fs::read_symlink(entry.path()).string();
-    else if (entry.is_regular_file())
-      state += " " + Contents(entry.path()).value_or("?");
-    entries[entry.path().lexically_relative(folder).string()] = state;
-  }
-  return entries;
 }
 
 // Runs body in a child process and returns its exit code (-1 when it did not exit).
