@@ -9,8 +9,6 @@
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <iterator>
-#include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
