@@ -3,7 +3,7 @@
 #
 #   bash fuzz/run.sh [--seconds N | --runs N] [--build-dir DIR] [target...]
 #
-# Targets: integer_text, meminfo, profile_file (all by default). Default: 30
+# Targets: integer_text, meminfo, profile_text (all by default). Default: 30
 # seconds each. The seeds in fuzz/corpus/<target> are read, never written; new
 # inputs go to <build dir>/corpus/<target>, and an input that breaks a target is
 # kept as <build dir>/crash-<target>-* and ends the script with an error.
@@ -24,14 +24,14 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ "${#targets[@]}" -gt 0 ] || targets=(integer_text meminfo profile_file)
+[ "${#targets[@]}" -gt 0 ] || targets=(integer_text meminfo profile_text)
 
 # Each target with the core sources it reads; the main build uses g++, so these
 # are compiled here directly.
 declare -A sources=(
   [integer_text]="fuzz/IntegerTextFuzz.cpp settings/IntegerText.cpp"
   [meminfo]="fuzz/MeminfoFuzz.cpp platform/linux/ProcMeminfo.cpp"
-  [profile_file]="fuzz/ProfileFileFuzz.cpp platform/linux/ProfileFile.cpp"
+  [profile_text]="fuzz/ProfileTextFuzz.cpp settings/ProfileText.cpp settings/ProfileEncoding.cpp"
 )
 cxx=${FUZZ_CXX:-clang++}
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -Wall -Wextra

@@ -5,9 +5,6 @@
 
 namespace dq::platform {
 
-// Longest value text a read delivers; longer values are cut to this.
-inline constexpr std::size_t MaxProfileValueLength = 2047;
-
 // Reads the value text of key in section of the profile file at path.
 // Returns false, leaving value untouched, when the file, the section or the
 // key is missing or the file cannot be read. Never throws.

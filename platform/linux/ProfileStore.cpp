@@ -12,7 +12,7 @@
 
 #include "platform/ProfileStore.h"
 
-#include "platform/linux/ProfileFile.h"
+#include "settings/ProfileText.h"
 
 #include <cerrno>
 #include <chrono>

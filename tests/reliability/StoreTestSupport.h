@@ -75,10 +75,12 @@ inline std::map<std::string, std::string> Snapshot(const std::string &folder) {
     struct stat status {};
     ::lstat(entry.path().c_str(), &status);
     std::string state = std::to_string(status.st_mode);
+    // Appended piece by piece: a literal in front of a temporary string trips
+    // GCC 12's -Wrestrict at -O3.
     if (entry.is_symlink())
-      state += " -> " + fs::read_symlink(entry.path()).string();
+      state.append(" -> ").append(fs::read_symlink(entry.path()).string());
     else if (entry.is_regular_file())
-      state += " " + Contents(entry.path()).value_or("<unreadable>");
+      state.append(" ").append(Contents(entry.path()).value_or("<unreadable>"));
     entries[entry.path().lexically_relative(folder).string()] = state;
   }
   return entries;

@@ -1,6 +1,4 @@
-#include "platform/linux/ProfileFile.h"
-
-#include "platform/ProfileStore.h"
+#include "settings/ProfileText.h"
 
 #include <array>
 #include <fstream>
@@ -8,7 +6,7 @@
 #include <iterator>
 #include <random>
 
-namespace dq::platform {
+namespace dq {
 namespace {
 
 using namespace std::string_literals;
@@ -45,7 +43,7 @@ const std::string Utf16LeBom = "\xFF\xFE";
 const std::string Utf16BeBom = "\xFE\xFF";
 const std::string Utf8Bom = "\xEF\xBB\xBF";
 
-TEST(ProfileFile, FindsValuesByTheReadingRules) {
+TEST(ProfileText, FindsValuesByTheReadingRules) {
   const std::string commented = Fixture("commented.ini");
   const std::string crlf = Fixture("crlf.ini");
   const std::string utf16le = Fixture("utf16le.ini");
@@ -89,7 +87,7 @@ TEST(ProfileFile, FindsValuesByTheReadingRules) {
   }
 }
 
-TEST(ProfileFile, CutsLongValuesTo2047Characters) {
+TEST(ProfileText, CutsLongValuesTo2047Characters) {
   const std::string emoji = "\xF0\x9F\x98\x80"; // two UTF-16 units
   const std::string hiragana = "\xE3\x81\x82";  // one unit, three bytes
   std::string emojis;
@@ -107,7 +105,7 @@ TEST(ProfileFile, CutsLongValuesTo2047Characters) {
       {hiraganas, hiraganas.substr(0, 2047 * hiragana.size())},
       // 1023 pairs fill 2046 units; the next pair does not fit whole.
       {emojis, emojis.substr(0, 1023 * emoji.size())},
-      {"x" + emojis, "x" + emojis.substr(0, 1023 * emoji.size())},
+      {"x" + emojis, std::string("x").append(emojis, 0, 1023 * emoji.size())},
   };
   for (const auto &c : cases) {
     const auto found = FindProfileValue("[Option]\nLong=" + c.Value + "\n", "Option", "Long");
@@ -116,7 +114,7 @@ TEST(ProfileFile, CutsLongValuesTo2047Characters) {
   }
 }
 
-TEST(ProfileFile, WriteChangesOnlyTheKeyLine) {
+TEST(ProfileText, WriteChangesOnlyTheKeyLine) {
   const std::string commented = Fixture("commented.ini");
   const std::string crlf = Fixture("crlf.ini");
   const std::string utf16le = Fixture("utf16le.ini");
@@ -171,7 +169,7 @@ TEST(ProfileFile, WriteChangesOnlyTheKeyLine) {
   }
 }
 
-TEST(ProfileFile, FirstRunBuildsTheSectionInWritingOrder) {
+TEST(ProfileText, FirstRunBuildsTheSectionInWritingOrder) {
   std::string text;
   for (const auto &[key, value] : {std::pair{"MemoryUnit", "0"},
                                    {"Yellow", "60"},
@@ -186,7 +184,7 @@ TEST(ProfileFile, FirstRunBuildsTheSectionInWritingOrder) {
             "\n[Other]\n");
 }
 
-TEST(ProfileFile, RefusesWritesThatWouldDamageTheFile) {
+TEST(ProfileText, RefusesWritesThatWouldDamageTheFile) {
   const std::string valid = Utf16LeBom + Utf16(u"[Option]\r\nRed=1\r\n");
   const struct {
     std::string Text;
@@ -212,7 +210,7 @@ TEST(ProfileFile, RefusesWritesThatWouldDamageTheFile) {
   }
 }
 
-TEST(ProfileFile, GarbageNeitherStopsReadingNorChangesOnWrite) {
+TEST(ProfileText, GarbageNeitherStopsReadingNorChangesOnWrite) {
   std::mt19937 random(7);
   std::string garbage = "x";
   for (int i = 0; i < 200000; ++i)
@@ -223,7 +221,7 @@ TEST(ProfileFile, GarbageNeitherStopsReadingNorChangesOnWrite) {
   EXPECT_EQ(SetProfileValue(text, "Option", "Red", "81"), ReplaceOnce(text, "Red=80", "Red=81"));
 }
 
-TEST(ProfileFile, ScannerGivesTheSameAnswerInAnyPieces) {
+TEST(ProfileText, ScannerGivesTheSameAnswerInAnyPieces) {
   const std::string commented = Fixture("commented.ini");
   const std::string utf16le = Fixture("utf16le.ini");
   const std::string withBom = Utf8Bom + "[Option]\r\nRed=1\r";
@@ -250,7 +248,7 @@ TEST(ProfileFile, ScannerGivesTheSameAnswerInAnyPieces) {
   }
 }
 
-TEST(ProfileFile, ScannerSettlesWithoutTheRestOfTheFile) {
+TEST(ProfileText, ScannerSettlesWithoutTheRestOfTheFile) {
   const struct {
     std::string Start;
     std::optional<std::string> Expected;
@@ -268,4 +266,4 @@ TEST(ProfileFile, ScannerSettlesWithoutTheRestOfTheFile) {
 }
 
 } // namespace
-} // namespace dq::platform
+} // namespace dq

@@ -1,7 +1,8 @@
 #pragma once
 
-// Profile (INI) text rules, on file bytes held in memory, so that the store's
-// file handling and the tests share one reading of the format.
+// The profile-text engine: the INI text rules on file bytes held in memory.
+// Each system's file store (platform/ProfileStore.h) only moves bytes between
+// disk and these functions, so every system reads and writes a file alike.
 //
 // Format as read and written here:
 // - A file is UTF-8 (optionally with a byte-order mark) or UTF-16 with a
@@ -24,7 +25,10 @@
 #include <string>
 #include <string_view>
 
-namespace dq::platform {
+namespace dq {
+
+// Longest value text a read delivers, in UTF-16 units; longer values are cut.
+inline constexpr std::size_t MaxProfileValueLength = 2047;
 
 // Finds the value of key in section in the bytes of a whole profile file.
 // The value comes without surrounding blanks, cut to MaxProfileValueLength
@@ -79,4 +83,4 @@ private:
   std::optional<std::string> Value;
 };
 
-} // namespace dq::platform
+} // namespace dq

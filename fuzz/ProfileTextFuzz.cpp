@@ -5,8 +5,7 @@
 // pieces must agree with reads of the whole.
 
 #include "FuzzCheck.h"
-#include "platform/ProfileStore.h"
-#include "platform/linux/ProfileFile.h"
+#include "settings/ProfileText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,7 +17,7 @@
 #include <vector>
 
 using dq::fuzz::Require;
-using dq::platform::FindProfileValue;
+using dq::FindProfileValue;
 
 namespace {
 
@@ -105,7 +104,7 @@ void CollectNames(std::string_view text, std::vector<std::string> &sections,
 
 void CheckScannerInPieces(std::string_view file, std::string_view section, std::string_view key,
                           std::size_t piece) {
-  dq::platform::TProfileScanner scanner(section, key);
+  dq::TProfileScanner scanner(section, key);
   for (std::size_t at = 0; at < file.size(); at += piece)
     scanner.Feed(file.substr(at, piece));
   Require(scanner.Finish() == FindProfileValue(file, section, key), "pieces read as the whole");
@@ -166,13 +165,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   CheckScannerInPieces(file, section, key, keyPick % 7 + 1);
 
   const std::optional<std::string> written =
-      dq::platform::SetProfileValue(file, section, key, value);
+      dq::SetProfileValue(file, section, key, value);
   if (!written)
     return 0; // refused: the store then leaves the file as it is
 
   const std::optional<std::string> readBack = FindProfileValue(*written, section, key);
   Require(readBack.has_value(), "the written key is found");
-  if (value.size() <= dq::platform::MaxProfileValueLength)
+  if (value.size() <= dq::MaxProfileValueLength)
     Require(*readBack == Trim(value), "the written key reads back as the value");
   else
     Require(Trim(value).starts_with(*readBack), "a long value reads back cut");
