@@ -1,8 +1,8 @@
 // Profile files as any bytes, plus one write: the input's last bytes pick the
 // section, the key and a piece of the file as the value. A write that is made
 // must leave the reads of every other key as they were, touch at most the one
-// line it changes (and only after that line's '='), and read back; reads in
-// pieces must agree with reads of the whole.
+// line it changes (and only after that line's '='), and read back by the
+// reading rules; reads in pieces must agree with reads of the whole.
 
 #include "FuzzCheck.h"
 #include "settings/ProfileText.h"
@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-using dq::fuzz::Require;
 using dq::FindProfileValue;
+using dq::fuzz::Require;
 
 namespace {
 
@@ -30,6 +30,14 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
     text.remove_suffix(1);
   return text;
+}
+
+// What a read makes of a value: blanks trimmed, then one enclosing pair of
+// the same quote removed.
+std::string_view Unquoted(std::string_view value) {
+  const bool quoted =
+      value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0];
+  return quoted ? value.substr(1, value.size() - 2) : value;
 }
 
 std::string Folded(std::string_view name) {
@@ -164,17 +172,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     before.push_back(FindProfileValue(file, s, k));
   CheckScannerInPieces(file, section, key, keyPick % 7 + 1);
 
-  const std::optional<std::string> written =
-      dq::SetProfileValue(file, section, key, value);
+  const std::optional<std::string> written = dq::SetProfileValue(file, section, key, value);
   if (!written)
     return 0; // refused: the store then leaves the file as it is
 
   const std::optional<std::string> readBack = FindProfileValue(*written, section, key);
   Require(readBack.has_value(), "the written key is found");
-  if (value.size() <= dq::MaxProfileValueLength)
-    Require(*readBack == Trim(value), "the written key reads back as the value");
+  const std::string_view asRead = Unquoted(Trim(value));
+  if (asRead.size() <= dq::MaxProfileValueLength)
+    Require(*readBack == asRead, "the written key reads back as the value");
   else
-    Require(Trim(value).starts_with(*readBack), "a long value reads back cut");
+    Require(asRead.starts_with(*readBack), "a long value reads back cut");
 
   for (std::size_t i = 0; i < others.size(); ++i)
     Require(FindProfileValue(*written, others[i].first, others[i].second) == before[i],

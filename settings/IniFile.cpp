@@ -2,6 +2,7 @@
 
 #include "platform/ProfileStore.h"
 #include "settings/IntegerText.h"
+#include "settings/ProfileText.h"
 
 namespace dq {
 
@@ -31,7 +32,7 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
   if (platform::ReadProfileString(Path, section, key, value)) {
     return value;
   }
-  return std::string(defaultText);
+  return ProfileDefaultValue(defaultText);
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {

@@ -50,6 +50,8 @@ public:
 
   const std::string &FileName() const { return Path; }
 
+  // The value as the profile text rules read it (settings/ProfileText.h); a
+  // default stands without trailing blanks and is cut like a value.
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view defaultText) override;
   void WriteString(std::string_view section, std::string_view key, std::string_view value) override;

@@ -134,6 +134,14 @@ std::string SetInText(std::string_view text, std::string_view section, std::stri
   return result;
 }
 
+// A value enclosed in a matching pair of quotes, without them.
+std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
 bool HasLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -145,6 +153,12 @@ std::optional<std::string> FindProfileValue(std::string_view fileBytes, std::str
   TProfileScanner scanner(section, key);
   scanner.Feed(fileBytes);
   return scanner.Finish();
+}
+
+std::string ProfileDefaultValue(std::string_view defaultText) {
+  while (!defaultText.empty() && IsBlank(defaultText.back()))
+    defaultText.remove_suffix(1);
+  return std::string(CutToUtf16Units(defaultText, MaxProfileValueLength));
 }
 
 std::optional<std::string> SetProfileValue(std::string_view fileBytes, std::string_view section,
@@ -264,7 +278,7 @@ void TProfileScanner::TakeLine(std::string_view line, bool cut) {
       Settled = true; // only the first section of the name counts
     InSection = SameName(parsed.Name, Section);
   } else if (InSection && parsed.Kind == TLineKind::Entry && SameName(parsed.Name, Key)) {
-    Value = std::string(CutToUtf16Units(parsed.Value, MaxProfileValueLength));
+    Value = std::string(CutToUtf16Units(Unquote(parsed.Value), MaxProfileValueLength));
     Settled = true;
   }
 }

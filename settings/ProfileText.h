@@ -19,6 +19,12 @@
 //   a real settings file and lets a reader skip a huge line of garbage.
 // - Section and key names match without regard to ASCII letter case; only the
 //   first section of a name is used, and in it only the first line of a key.
+//   Letters outside ASCII match only themselves: every name the program uses
+//   is ASCII, and a wider case mapping would depend on the locale.
+// - A value enclosed in a pair of double or of single quotes is read without
+//   them, as the Windows profile functions return it, so that blanks at its
+//   ends can be kept: Name=" a " reads as " a ". Unpaired quotes stay.
+// - A write puts the value in as given and reads back by the same rules.
 
 #include <cstddef>
 #include <optional>
@@ -31,11 +37,15 @@ namespace dq {
 inline constexpr std::size_t MaxProfileValueLength = 2047;
 
 // Finds the value of key in section in the bytes of a whole profile file.
-// The value comes without surrounding blanks, cut to MaxProfileValueLength
-// characters (counted as UTF-16 units, never splitting a character); nullopt
-// when the section or the key is missing.
+// The value comes without surrounding blanks and enclosing quotes, cut to
+// MaxProfileValueLength characters (counted as UTF-16 units, never splitting a
+// character); nullopt when the section or the key is missing.
 std::optional<std::string> FindProfileValue(std::string_view fileBytes, std::string_view section,
                                             std::string_view key);
+
+// What a read gives instead of a missing value: defaultText without trailing
+// blanks, cut like a value.
+std::string ProfileDefaultValue(std::string_view defaultText);
 
 // The bytes of the file after setting key in section to value; every byte
 // outside the changed line or the added lines is kept. nullopt when the change

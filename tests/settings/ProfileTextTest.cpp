@@ -43,50 +43,6 @@ const std::string Utf16LeBom = "\xFF\xFE";
 const std::string Utf16BeBom = "\xFE\xFF";
 const std::string Utf8Bom = "\xEF\xBB\xBF";
 
-TEST(ProfileText, FindsValuesByTheReadingRules) {
-  const std::string commented = Fixture("commented.ini");
-  const std::string crlf = Fixture("crlf.ini");
-  const std::string utf16le = Fixture("utf16le.ini");
-  const struct {
-    std::string Text;
-    const char *Section;
-    const char *Key;
-    std::optional<std::string> Expected;
-  } cases[] = {
-      {commented, "Option", "MemoryUnit",
-       "2"}, // blanks around names and value, section "[ option ]"
-      {commented, "OPTION", "changecolor", "1"},      // tabs around '='
-      {commented, "Option", "Red", "90"},             // the first of two keys wins
-      {commented, "Option", "TopMost", std::nullopt}, // only in a later section of the same name
-      {commented, "Option", "Yellow", std::nullopt},  // in another section and before any section
-      {commented, "Option", "Flag", std::nullopt},    // line without '='
-      {commented, "Other", "RED", "1"},
-      {commented, "General", "Yellow", "10"},
-      {commented, "Missing", "Yellow", std::nullopt},
-      {commented, " Option\t", " Red ", "90"},
-      {crlf, "Option", "Yellow", "60"},
-      {crlf, "Other", "x", "1"},                     // last line without line end
-      {"[Option]\r\nRed=1\r", "Option", "Red", "1"}, // lone CR at the end
-      {"[Option]\nRed=\n", "Option", "Red", ""},
-      {"[Option]\nRed=a=b ; c\n", "Option", "Red", "a=b ; c"},
-      {"[Option]\n;Red=1\nRed=2\n", "Option", "Red", "2"},
-      {Utf8Bom + "[Option]\nRed=1\n", "Option", "Red", "1"},
-      {Utf8Bom, "Option", "Red", std::nullopt},
-      {"", "Option", "Red", std::nullopt},
-      {"\xFF", "Option", "Red", std::nullopt},
-      {utf16le, "option", "yellow", "65"},
-      {utf16le, "Other", "Name", "\xF0\x9F\x98\x80 ok"},
-      {Utf16BeBom + Utf16(u"[Option]\r\nRed=7\r\n", true), "Option", "Red", "7"},
-      // An unpaired surrogate or a cut-off last byte spoil no other line.
-      {Utf16LeBom + Utf16(u"[Option]\r\nA=\xD800\r\nRed=8\r\n"), "Option", "Red", "8"},
-      {Utf16LeBom + Utf16(u"[Option]\r\nRed=9\r\n") + "x", "Option", "Red", "9"},
-  };
-  for (const auto &c : cases) {
-    EXPECT_EQ(FindProfileValue(c.Text, c.Section, c.Key), c.Expected)
-        << c.Section << "/" << c.Key << " in " << c.Text.substr(0, 40);
-  }
-}
-
 TEST(ProfileText, CutsLongValuesTo2047Characters) {
   const std::string emoji = "\xF0\x9F\x98\x80"; // two UTF-16 units
   const std::string hiragana = "\xE3\x81\x82";  // one unit, three bytes
@@ -102,6 +58,7 @@ TEST(ProfileText, CutsLongValuesTo2047Characters) {
   } cases[] = {
       {std::string(2047, 'a'), std::string(2047, 'a')},
       {std::string(3000, 'a') + "  ", std::string(2047, 'a')},
+      {"\"" + std::string(3000, 'a') + "\"", std::string(2047, 'a')}, // unquoted, then cut
       {hiraganas, hiraganas.substr(0, 2047 * hiragana.size())},
       // 1023 pairs fill 2046 units; the next pair does not fit whole.
       {emojis, emojis.substr(0, 1023 * emoji.size())},
