@@ -2,7 +2,8 @@
 // section, the key and a piece of the file as the value. A write that is made
 // must leave the reads of every other key as they were, touch at most the one
 // line it changes (and only after that line's '='), and read back by the
-// reading rules; reads in pieces must agree with reads of the whole.
+// reading rules; reads in pieces must agree with reads of the whole, and the
+// in-place form of the write must give the same bytes.
 
 #include "FuzzCheck.h"
 #include "settings/ProfileText.h"
@@ -137,6 +138,26 @@ void CheckOneLineChanged(const std::string &oldText, const std::string &newText)
   }
 }
 
+// The in-place edit turns the old bytes into the new ones, and its old bytes
+// turn a half-written file back into the old one.
+void CheckInPlaceEdit(const std::string &oldBytes, const std::string &newBytes) {
+  const dq::TProfileEdit edit = dq::ProfileEditBetween(oldBytes, newBytes);
+  const auto writtenOver = [](std::string text, std::size_t offset, std::string_view bytes,
+                              std::size_t size) {
+    text.resize(std::max(text.size(), offset + bytes.size()));
+    text.replace(offset, bytes.size(), bytes);
+    text.resize(size);
+    return text;
+  };
+  Require(writtenOver(oldBytes, edit.Offset, edit.Bytes, edit.NewSize) == newBytes,
+          "the in-place edit gives the new bytes");
+  const std::string half =
+      writtenOver(oldBytes, edit.Offset, edit.Bytes.substr(0, edit.Bytes.size() / 2),
+                  std::max(oldBytes.size(), edit.Offset + edit.Bytes.size() / 2));
+  Require(writtenOver(half, edit.Offset, edit.OldBytes, edit.OldSize) == oldBytes,
+          "the edit's old bytes put the old file back");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -190,5 +211,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   Require(file.size() < 2 || written->compare(0, 2, file, 0, 2) == 0,
           "the file keeps its byte-order mark");
   CheckOneLineChanged(AsText(file), AsText(*written));
+  CheckInPlaceEdit(file, *written);
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "settings/ProfileEncoding.h"
 
+#include <algorithm>
+
 namespace dq {
 namespace {
 
@@ -183,6 +185,22 @@ std::optional<std::string> SetProfileValue(std::string_view fileBytes, std::stri
   std::string result(fileBytes.substr(0, bom));
   result.append(SetInText(fileBytes.substr(bom), section, key, value));
   return result;
+}
+
+TProfileEdit ProfileEditBetween(std::string_view oldBytes, std::string_view newBytes) {
+  const std::size_t shorter = std::min(oldBytes.size(), newBytes.size());
+  std::size_t begin = 0;
+  while (begin < shorter && oldBytes[begin] == newBytes[begin])
+    ++begin;
+  std::size_t oldEnd = oldBytes.size();
+  std::size_t newEnd = newBytes.size();
+  if (oldEnd == newEnd) {
+    while (newEnd > begin && oldBytes[newEnd - 1] == newBytes[newEnd - 1])
+      --newEnd;
+    oldEnd = newEnd;
+  }
+  return {begin, newBytes.substr(begin, newEnd - begin), newBytes.size(),
+          oldBytes.substr(begin, oldEnd - begin), oldBytes.size()};
 }
 
 TProfileScanner::TProfileScanner(std::string_view section, std::string_view key)

@@ -57,6 +57,24 @@ std::string ProfileDefaultValue(std::string_view defaultText);
 std::optional<std::string> SetProfileValue(std::string_view fileBytes, std::string_view section,
                                            std::string_view key, std::string_view value);
 
+// A write made over the old file in place, for a store that cannot replace
+// the file: writing Bytes at Offset and then ending the file at NewSize turns
+// the old bytes into the new ones. When the length stays, only the bytes that
+// differ are written (a switch turned on or off is one byte); otherwise the
+// rest of the file from the first difference. OldBytes are the bytes the edit
+// overwrites, so that writing them back at Offset and ending the file at
+// OldSize restores it. Both views point into the texts given.
+struct TProfileEdit {
+  std::size_t Offset = 0;
+  std::string_view Bytes;
+  std::size_t NewSize = 0;
+  std::string_view OldBytes;
+  std::size_t OldSize = 0;
+};
+
+// The in-place edit from oldBytes to newBytes (as SetProfileValue made them).
+TProfileEdit ProfileEditBetween(std::string_view oldBytes, std::string_view newBytes);
+
 // FindProfileValue over a file that arrives in pieces, so a reader can stop as
 // soon as the answer is known and holds no more than the counting part of the
 // current line.

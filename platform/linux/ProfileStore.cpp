@@ -1,11 +1,24 @@
-// The profile store on Linux: reads scan the file in chunks and stop at the
-// answer; a write locks the folder, reads the whole file, and replaces it with
-// a fully written and synced temporary file in the same folder.
+// The profile store on Linux: file access only; what the bytes are is the
+// profile-text engine's business (settings/ProfileText.h). Reads scan the file
+// in chunks and stop at the answer; a write locks the folder, reads the whole
+// file, and replaces it with a fully written and synced temporary file in the
+// same folder.
 //
 // Files a write may leave: the settings file itself. The temporary file
 // ".<name>.XXXXXX" is removed on every failure; only a crash between its
 // creation and the rename can leave one behind, never a damaged settings file,
 // and the next write of that file removes it.
+//
+// A folder that refuses the temporary file (no write permission, a read-only
+// mount with the file bound writable into it) while the file itself may be
+// written gets the same new bytes written over the file in place, as
+// QSaveFile's direct-write fallback does; only the bytes from the first change
+// on are written (only the changed ones when the length stays). That cannot be
+// atomic: a failure puts the old bytes back, and only a crash, a power cut or
+// a second failure while writing can leave the new text up to some point with
+// the old after it. A full disk or any other failure of the temporary file is
+// not worked around: the old file stays whole.
+//
 // The lock is taken on the folder itself, so it needs no lock file, works
 // before the settings file exists and is not lost when the rename swaps the
 // settings file's inode; closing the folder's descriptor releases it.
@@ -231,6 +244,51 @@ int CreateTemp(int dirFd, const std::string &name, std::string &tempName) {
   return -1;
 }
 
+bool WriteAt(int fd, std::size_t offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = RetryOnInterrupt(
+        [&] { return ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)); });
+    if (put <= 0)
+      return false;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+    offset += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+// Puts bytes at offset, ends the file at size when resize, and syncs it.
+bool PutInPlace(int fd, std::size_t offset, std::string_view bytes, std::size_t size, bool resize) {
+  return WriteAt(fd, offset, bytes) &&
+         (!resize || ::ftruncate(fd, static_cast<off_t>(size)) == 0) &&
+         RetryOnInterrupt([&] { return ::fsync(fd); }) == 0;
+}
+
+// Why a temporary file could not be made: the folder's permissions or mount,
+// which the file itself need not share.
+bool FolderRefusesNewFiles(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Writes newBytes over the file in place. The file must still be the one whose
+// bytes were read; on a failure the old bytes are written back.
+bool WriteOver(int dirFd, const std::string &name, const struct stat &oldStatus,
+               std::string_view oldBytes, std::string_view newBytes) {
+  TFd file(RetryOnInterrupt(
+      [&] { return ::openat(dirFd, name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
+  struct stat status {};
+  if (!file.Valid() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_dev != oldStatus.st_dev || status.st_ino != oldStatus.st_ino)
+    return false;
+  const TProfileEdit edit = ProfileEditBetween(oldBytes, newBytes);
+  const bool resize = edit.NewSize != edit.OldSize;
+  if (PutInPlace(file.Get(), edit.Offset, edit.Bytes, edit.NewSize, resize))
+    return true;
+  // The usual causes (a full disk, a size limit) do not stop the old bytes,
+  // which fit where they were.
+  PutInPlace(file.Get(), edit.Offset, edit.OldBytes, edit.OldSize, resize);
+  return false;
+}
+
 bool WriteLocked(int dirFd, const std::string &name, std::string_view section, std::string_view key,
                  std::string_view value) {
   RemoveLeftoverTemps(dirFd, name);
@@ -261,7 +319,8 @@ bool WriteLocked(int dirFd, const std::string &name, std::string_view section, s
   std::string tempName;
   TFd temp(CreateTemp(dirFd, name, tempName));
   if (!temp.Valid())
-    return false;
+    return FolderRefusesNewFiles(errno) && oldStatus &&
+           WriteOver(dirFd, name, *oldStatus, oldBytes, *newBytes);
   TTempFile tempGuard(dirFd, tempName);
   if (!WriteAll(temp.Get(), *newBytes))
     return false;

@@ -59,6 +59,37 @@ std::string FullFileSystem(const TTempFolder &folder) {
   return small + "/Dravenquill.ini";
 }
 
+// The settings file writable, its folder not: the write goes in place, on a
+// file system with no page left for the file to grow into. Needs root, to
+// mount and to become nobody.
+std::string FullFileSystemInPlace(const TTempFolder &folder) {
+  if (::geteuid() != 0)
+    return std::string(SkipMark) + "needs root to become another user";
+  if (::unshare(CLONE_NEWNS) != 0)
+    return std::string(SkipMark) + "no private mount namespace here: " + std::strerror(errno);
+  const std::string small = folder / "small";
+  fs::create_directory(small);
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+    return std::string(SkipMark) + "cannot mount a tmpfs here: " + std::strerror(errno);
+  // Two bytes short of a page, so the longer value needs a page the file
+  // system does not have, after the write has begun.
+  std::string file = "; " + std::string(4096 - 2 - OldFile.size() - 3, 'x') + "\n" + OldFile;
+  const std::string path = small + "/Dravenquill.ini";
+  Put(path, file);
+  const int filler = ::open((small + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const std::string block(4096, 'f');
+  for (std::size_t size = block.size(); size > 0 && filler >= 0;)
+    if (::write(filler, block.data(), size) < 0)
+      size /= 2;
+  ::close(filler);
+  fs::permissions(folder.Path, fs::perms(0755));
+  if (::chown(path.c_str(), NobodyUser, NobodyGroup) != 0 || ::setgroups(0, nullptr) != 0 ||
+      ::setgid(NobodyGroup) != 0 || ::setuid(NobodyUser) != 0)
+    return "could not become nobody: " + std::string(std::strerror(errno));
+  return path;
+}
+
 std::string FolderIsARegularFile(const TTempFolder &folder) {
   Put(folder / "plain", "a file, not a folder");
   return folder / "plain/Dravenquill.ini";
@@ -76,13 +107,14 @@ std::string ReadOnlyFile(const TTempFolder &folder) {
   return folder / "Dravenquill.ini";
 }
 
-// Root's file in root's folder, written by nobody; without root, a folder the
-// user has made read-only for themselves stands in.
+// Root's file in root's folder, written by nobody: neither the folder nor the
+// file may be written. Without root, a folder and a file the user has made
+// read-only for themselves stand in.
 std::string FolderOfAnotherUser(const TTempFolder &folder) {
   Put(folder / "Dravenquill.ini", OldFile);
   if (::geteuid() != 0) {
     fs::permissions(folder.Path, fs::perms(0555));
-    fs::permissions(folder / "Dravenquill.ini", fs::perms(0644));
+    fs::permissions(folder / "Dravenquill.ini", fs::perms(0444));
     if (::access(folder.Path.c_str(), W_OK) == 0)
       return std::string(SkipMark) + "this user may write into any folder";
     return folder / "Dravenquill.ini";
@@ -95,6 +127,7 @@ std::string FolderOfAnotherUser(const TTempFolder &folder) {
 
 const TFault Faults[] = {
     {"FullFileSystem", FullFileSystem, &OldValues},
+    {"FullFileSystemInPlace", FullFileSystemInPlace, &OldValues},
     {"FolderIsARegularFile", FolderIsARegularFile, &DefaultValues},
     {"SettingsFileIsAFolder", SettingsFileIsAFolder, &DefaultValues},
     {"ReadOnlyFile", ReadOnlyFile, &OldValues},
@@ -110,7 +143,7 @@ std::string CheckRefusedWrite(const TFault &fault, const TTempFolder &folder) {
   const auto before = Snapshot(folder.Path);
   TIniFile ini(path);
   try {
-    ini.WriteInteger(SettingsSection, Keys::Red, 90);
+    ini.WriteInteger(SettingsSection, Keys::Red, 1000000); // longer: the file must grow
     problems += "the write did not raise; ";
   } catch (const EIniFileException &error) {
     if (std::string(error.what()) != path + " に書き込めません")

@@ -1,5 +1,6 @@
 #include "settings/ProfileText.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -139,6 +140,49 @@ TEST(ProfileText, FirstRunBuildsTheSectionInWritingOrder) {
   EXPECT_EQ(SetProfileValue(text + "\n[Other]\n", "Option", "TopMost", "1"),
             "[Option]\nMemoryUnit=0\nYellow=60\nRed=80\nChangeColor=0\nSyncSTaskBar=0\nTopMost=1\n"
             "\n[Other]\n");
+}
+
+// text with size bytes, bytes written at offset: a write over a file in place.
+std::string WrittenOver(std::string text, std::size_t offset, std::string_view bytes,
+                        std::size_t size) {
+  text.resize(std::max(text.size(), offset + bytes.size()));
+  text.replace(offset, bytes.size(), bytes);
+  text.resize(size);
+  return text;
+}
+
+TEST(ProfileText, InPlaceEditMakesTheNewBytesAndCanPutTheOldBack) {
+  const std::string file = "; mine\r\n[Option]\r\nTopMost=0\r\nYellow=60\r\n\r\n[Other]\r\nx=1\r\n";
+  const std::string utf16 = Utf16LeBom + Utf16(u"[Option]\r\nRed=80\r\n");
+  // An edit cut short after two bytes, then the old bytes put back, gives the
+  // old file again.
+  const struct {
+    std::string Text;
+    const char *Key;
+    const char *Value;
+    std::string Written; // the bytes the edit writes
+  } cases[] = {
+      {file, "TopMost", "1", "1"},                              // same length: one byte
+      {file, "Yellow", "70", "7"},                              // only what differs
+      {file, "Yellow", "100", "100\r\n\r\n[Other]\r\nx=1\r\n"}, // longer: the rest
+      {file, "Yellow", "6", "\r\n\r\n[Other]\r\nx=1\r\n"},      // shorter: the rest
+      {file, "Red", "80", "Red=80\r\n\r\n[Other]\r\nx=1\r\n"},  // added key
+      {file, "TopMost", "0", ""},                               // nothing changes
+      {"", "Red", "80", "[Option]\nRed=80\n"},                  // no file yet
+      {utf16, "Red", "90", "9"},                                // UTF-16: one byte of a unit
+  };
+  for (const auto &c : cases) {
+    const std::optional<std::string> newBytes = SetProfileValue(c.Text, "Option", c.Key, c.Value);
+    ASSERT_TRUE(newBytes) << c.Key << "=" << c.Value;
+    const TProfileEdit edit = ProfileEditBetween(c.Text, *newBytes);
+    EXPECT_EQ(edit.Bytes, c.Written) << c.Key << "=" << c.Value;
+    EXPECT_EQ(WrittenOver(c.Text, edit.Offset, edit.Bytes, edit.NewSize), *newBytes)
+        << c.Key << "=" << c.Value;
+    const std::string afterFailure = WrittenOver(c.Text, edit.Offset, edit.Bytes.substr(0, 2),
+                                                 std::max(c.Text.size(), edit.Offset + 2));
+    EXPECT_EQ(WrittenOver(afterFailure, edit.Offset, edit.OldBytes, edit.OldSize), c.Text)
+        << c.Key << "=" << c.Value << ": the old bytes put back";
+  }
 }
 
 TEST(ProfileText, RefusesWritesThatWouldDamageTheFile) {

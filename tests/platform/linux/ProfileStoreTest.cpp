@@ -2,7 +2,6 @@
 
 #include "StoreTestSupport.h"
 
-#include <tuple>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace dq::platform {
@@ -178,6 +178,98 @@ TEST(ProfileStore, UserWithoutWriteRightsOnTheFolderGetsFalse) {
   }
   EXPECT_EQ(result, 0) << "1: the write claimed success, 2: could not become another user";
   EXPECT_TRUE(Snapshot(folder.Path).empty());
+}
+
+constexpr int Skipped = 77;
+
+// Runs body in a child as a user who may not write into folder but may write
+// the files named: nobody, owning them, when the test runs as root; otherwise
+// this user, with the folder made read-only. Returns body's exit code, or
+// Skipped when this user may write into any folder.
+int WithoutFolderRights(const std::string &folder, const std::vector<std::string> &ownFiles,
+                        const std::function<int()> &body) {
+  if (::geteuid() != 0) {
+    if (::chmod(folder.c_str(), 0555) != 0 || ::access(folder.c_str(), W_OK) == 0)
+      return Skipped;
+    return InChild(body);
+  }
+  if (::chmod(folder.c_str(), 0755) != 0)
+    return -2;
+  for (const std::string &file : ownFiles)
+    if (::chown(file.c_str(), NobodyUser, NobodyGroup) != 0)
+      return -2;
+  return InChild([&] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyGroup) != 0 || ::setuid(NobodyUser) != 0)
+      return 2;
+    return body();
+  });
+}
+
+// Writes that go in place because the folder refuses a temporary file must
+// leave the very bytes the usual replacement leaves, on the same file.
+TEST(ProfileStore, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
+  TTempFolder open;
+  TTempFolder closed;
+  const std::string start =
+      "; shared copy\r\n[Option]\r\nTopMost=0\r\nYellow=60\r\n\r\n[Other]\r\nx=1\r\n";
+  Put(open / "a.ini", start);
+  Put(closed / "a.ini", start);
+  const std::pair<const char *, const char *> writes[] = {
+      {"TopMost", "1"}, {"Yellow", "7"}, {"Red", "80"}, {"Yellow", "100"}, {"New", "v"}};
+  for (const auto &[key, value] : writes)
+    EXPECT_TRUE(WriteProfileString(open / "a.ini", "Option", key, value)) << key;
+
+  struct stat before {};
+  ASSERT_EQ(::stat((closed / "a.ini").c_str(), &before), 0);
+  const int result = WithoutFolderRights(closed.Path, {closed / "a.ini"}, [&] {
+    for (const auto &[key, value] : writes)
+      if (!WriteProfileString(closed / "a.ini", "Option", key, value))
+        return 1;
+    return 0;
+  });
+  if (result == Skipped)
+    GTEST_SKIP() << "this user may write into any folder";
+  EXPECT_EQ(result, 0) << "1: a write failed, 2: could not become another user";
+  EXPECT_EQ(Contents(closed / "a.ini"), Contents(open / "a.ini"));
+  struct stat after {};
+  ASSERT_EQ(::stat((closed / "a.ini").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced, not written over";
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(Snapshot(closed.Path).size(), 1u) << "nothing else was made";
+}
+
+// An in-place write stopped in the middle (here by a file size limit just
+// above the old size) is reported, and the old bytes are put back; the next
+// write goes through.
+TEST(ProfileStore, InPlaceWriteCutShortPutsTheOldBytesBack) {
+  TTempFolder folder;
+  const std::string path = folder / "a.ini";
+  const std::string start = "[Option]\nYellow=60\nRed=80\n";
+  Put(path, start);
+  const int result = WithoutFolderRights(folder.Path, {path}, [&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+      return 2;
+    const rlim_t unlimited = limit.rlim_cur;
+    limit.rlim_cur = start.size() + 2;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      return 2;
+    if (WriteProfileString(path, "Option", "Yellow", "60000000"))
+      return 1;
+    if (Contents(path) != start)
+      return 3;
+    limit.rlim_cur = unlimited;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      return 2;
+    return WriteProfileString(path, "Option", "Red", "90") ? 0 : 4;
+  });
+  if (result == Skipped)
+    GTEST_SKIP() << "this user may write into any folder";
+  EXPECT_EQ(result, 0) << "1: the cut write claimed success, 3: the old bytes were not put back, "
+                          "4: the next write failed";
+  EXPECT_EQ(Contents(path), "[Option]\nYellow=60\nRed=90\n");
+  EXPECT_EQ(Snapshot(folder.Path).size(), 1u);
 }
 
 TEST(ProfileStore, ConcurrentWritersLoseNoUpdate) {
