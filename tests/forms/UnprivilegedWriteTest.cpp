@@ -1,6 +1,9 @@
-// A settings file the user may not write: the commands show the write-failure
-// message through the error display, and the window's stacking and the
-// top-most check mark stay in line with each other.
+// A folder the user may not write into. With no settings file, or one the user
+// may not write either, the commands show the write-failure message through
+// the error display, and the window's stacking and the top-most check mark
+// stay in line with each other. With a settings file the user may write, both
+// commands change it in place, only in their keys' lines, and a write that
+// fails half-way is reported and leaves the program working.
 //
 // Needs root, to switch a child process to an unprivileged user (nobody) in
 // front of a root-owned folder; skipped (exit 77) otherwise. Each case runs in
@@ -17,11 +20,14 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QWindow>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <grp.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,10 +40,18 @@ namespace {
 constexpr uid_t NobodyId = 65534;
 constexpr int Skipped = 77;
 
+enum class TFile { None, RootsTopMost, NobodysOwn };
+
 struct TCase {
   const char *Name;
+  TFile File;
   bool TopMostInFile; // the stacking in force before the command
 };
+
+// The file nobody may write: every key, a comment and another section, so
+// that each command changes exactly one line.
+const QByteArray WritableFile = "; shared copy\n[Option]\nMemoryUnit=2\nYellow=60\nRed=80\n"
+                                "ChangeColor=1\nSyncSTaskBar=0\nTopMost=0\n\n[Other]\nx=1\n";
 
 int Fail(const char *caseName, const char *what) {
   std::fprintf(stderr, "FAIL %s: %s\n", caseName, what);
@@ -113,6 +127,86 @@ int RunAsNobody(const TCase &test, const std::string &folder) {
   return 0;
 }
 
+// Runs as nobody over a file nobody owns in root's folder: first a write that
+// a file size limit stops half-way, then both commands with the limit lifted.
+int RunWritableAsNobody(const TCase &test, const std::string &folder) {
+  int argc = 1;
+  char name[] = "UnprivilegedWriteTest";
+  char *argv[] = {name, nullptr};
+  TApplication application(argc, argv);
+
+  QStringList shown;
+  SetErrorBoxPresenter([&shown](const QString &text, const QString &) { shown.append(text); });
+  const QString settings = QString::fromStdString(folder + "/Dravenquill.ini");
+  struct stat start {};
+  stat(settings.toLocal8Bit().constData(), &start);
+
+  auto reading = std::make_shared<TSteeredMemory::TReading>(TSteeredMemory::TReading{50, 1, 2});
+  TMain window(std::make_unique<TSteeredMemory>(reading), folder + "/Dravenquill", nullptr);
+  window.show();
+  auto *item = window.findChild<QAction *>("N1");
+  auto *options = window.findChild<QAction *>("OptionDlgShow");
+  if (item == nullptr || options == nullptr || window.StayOnTop()) {
+    return Fail(test.Name, "window parts missing or start-up did not load the file");
+  }
+  const auto confirmRed = [options](int red) {
+    WhenModal<TOption>([red](TOption &dialog) {
+      dialog.RedLowerLimit->SetValue(red);
+      dialog.OK->click();
+    });
+    options->trigger();
+  };
+
+  // "Red=100" needs one byte more than the file may have: MemoryUnit and
+  // Yellow are written unchanged, Red fails in the middle of its write.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  const rlim_t unlimited = limit.rlim_cur;
+  limit.rlim_cur = static_cast<rlim_t>(WritableFile.size());
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+    return Fail(test.Name, "could not limit the file size");
+  }
+  confirmRed(100);
+  if (shown != QStringList{settings + QStringLiteral(" に書き込めません.")}) {
+    return Fail(test.Name, "the failed write was not shown as expected");
+  }
+  if (window.Gauge().RedValue != 80 || ReadAll(settings) != WritableFile) {
+    return Fail(test.Name, "the failed write changed the gauge or the file");
+  }
+
+  limit.rlim_cur = unlimited;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  QByteArray expected = WritableFile;
+  item->trigger(); // the top-most item, as chosen from the menu
+  expected.replace("TopMost=0", "TopMost=1");
+  if (shown.size() != 1) {
+    return Fail(test.Name, "top-most: an error box was shown");
+  }
+  if (!window.StayOnTop() || ReadAll(settings) != expected) {
+    return Fail(test.Name, "top-most: the stacking or the file is not as expected");
+  }
+  confirmRed(100);
+  expected.replace("Red=80", "Red=100");
+  if (shown.size() != 1) {
+    return Fail(test.Name, "options: an error box was shown");
+  }
+  if (window.Gauge().RedValue != 100 || ReadAll(settings) != expected) {
+    return Fail(test.Name, "options: the gauge or the file is not as expected");
+  }
+
+  struct stat end {};
+  stat(settings.toLocal8Bit().constData(), &end);
+  const QStringList entries =
+      QDir(QString::fromStdString(folder))
+          .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  if (end.st_ino != start.st_ino || entries != QStringList{QStringLiteral("Dravenquill.ini")}) {
+    return Fail(test.Name, "the file was replaced or another file was left");
+  }
+  std::fprintf(stderr, "PASS %s\n", test.Name);
+  return 0;
+}
+
 int RunCase(const TCase &test) {
   char pattern[] = "/tmp/dq-unprivileged-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
@@ -121,12 +215,17 @@ int RunCase(const TCase &test) {
   const std::string folder = pattern;
   chmod(folder.c_str(), 0755); // readable, not writable, by others
   const std::string settings = folder + "/Dravenquill.ini";
-  if (test.TopMostInFile) {
+  if (test.File != TFile::None) {
     if (FILE *file = std::fopen(settings.c_str(), "w")) {
-      std::fputs("[Option]\nTopMost=1\n", file);
+      std::fputs(test.File == TFile::NobodysOwn ? WritableFile.constData()
+                                                : "[Option]\nTopMost=1\n",
+                 file);
       std::fclose(file);
     }
     chmod(settings.c_str(), 0644);
+    if (test.File == TFile::NobodysOwn && chown(settings.c_str(), NobodyId, NobodyId) != 0) {
+      return Fail(test.Name, "could not give the file to nobody");
+    }
   }
 
   std::fflush(nullptr);
@@ -139,7 +238,8 @@ int RunCase(const TCase &test) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("HOME", "/tmp", 1);
     unsetenv("XDG_RUNTIME_DIR");
-    _exit(RunAsNobody(test, folder));
+    _exit(test.File == TFile::NobodysOwn ? RunWritableAsNobody(test, folder)
+                                         : RunAsNobody(test, folder));
   }
   int status = 0;
   const bool waited = child > 0 && waitpid(child, &status, 0) == child;
@@ -162,7 +262,9 @@ int main() {
     return Skipped;
   }
   int failures = 0;
-  for (const TCase &test : {TCase{"normal stacking", false}, TCase{"stay-on-top", true}}) {
+  for (const TCase &test : {TCase{"no file, normal stacking", TFile::None, false},
+                            TCase{"root's file, stay-on-top", TFile::RootsTopMost, true},
+                            TCase{"nobody's own file", TFile::NobodysOwn, false}}) {
     failures += RunCase(test) == 0 ? 0 : 1;
   }
   return failures == 0 ? 0 : 1;
