@@ -5,8 +5,8 @@
 #include "forms/ModalResult.h"
 #include "forms/OptionDialog.h"
 #include "forms/components/SpinEdit.h"
+#include "platform/SettingsLocation.h"
 #include "settings/Settings.h"
-#include "settings/SettingsPath.h"
 #include "ui_MainForm.h"
 
 #include <QCheckBox>
@@ -96,7 +96,7 @@ bool TMain::StayOnTop() const {
 void TMain::FormCreate() {
   // X11 and Wayland window menus belong to the window manager; the about box
   // is reached from the popup menu alone.
-  IniFilePath = SettingsPathFor(ProgramPath, platform::FolderSeparators());
+  IniFilePath = platform::SettingsFileFor(ProgramPath);
   IniFile = std::make_unique<TIniFile>(IniFilePath);
   LoadSettings();
   PrepareGaugeState(GaugeState);

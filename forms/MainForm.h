@@ -29,8 +29,8 @@ class TMain : public QWidget, private ICaptionTarget {
 
 public:
   // The arguments exist so tests can run the window on fixtures; the
-  // defaults give the real program. programPath is the program file from
-  // which the settings file's path is made (same folder and name, ".ini").
+  // defaults give the real program. programPath is the program file that
+  // decides where the settings file lives (platform::SettingsFileFor).
   explicit TMain(
       std::unique_ptr<IMemorySource> memory = platform::CreateSystemMemorySource(),
       const std::string &programPath = platform::RunningProgramPath(),

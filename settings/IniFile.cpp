@@ -1,6 +1,7 @@
 #include "settings/IniFile.h"
 
 #include "platform/ProfileStore.h"
+#include "platform/SettingsLocation.h"
 #include "settings/IntegerText.h"
 #include "settings/ProfileText.h"
 
@@ -36,6 +37,9 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  // The user's settings folder comes into being with the first write, as the
+  // file itself does.
+  platform::PrepareSettingsFolder(Path);
   if (!platform::WriteProfileString(Path, section, key, value)) {
     throw EIniFileException(CannotWriteMessage(Path));
   }

@@ -11,6 +11,46 @@ std::string SettingsPathFor(std::string_view programPath, std::string_view folde
   return path + ".ini";
 }
 
+std::string UserConfigFolder(std::string_view xdgConfigHome, std::string_view home) {
+  const auto withoutTrailingSlashes = [](std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') {
+      path.remove_suffix(1);
+    }
+    return std::string(path);
+  };
+  // A relative XDG_CONFIG_HOME is invalid by the rule and must be ignored.
+  if (xdgConfigHome.starts_with('/')) {
+    return withoutTrailingSlashes(xdgConfigHome);
+  }
+  if (!home.starts_with('/')) {
+    return {};
+  }
+  std::string folder = withoutTrailingSlashes(home);
+  if (folder != "/") {
+    folder += '/';
+  }
+  return folder + ".config";
+}
+
+std::string UserSettingsFolder(std::string_view userConfigFolder) {
+  std::string folder(userConfigFolder);
+  if (!folder.ends_with('/')) {
+    folder += '/';
+  }
+  return folder.append(UserSettingsFolderName);
+}
+
+std::string ChooseSettingsFile(const TSettingsPlaceFacts &facts,
+                               std::string_view folderSeparators) {
+  if (facts.BesideFileExists || facts.ProgramFolderWritable || facts.UserConfigFolder.empty()) {
+    return facts.BesideFile;
+  }
+  const std::size_t folderEnd = facts.BesideFile.find_last_of(folderSeparators);
+  const std::string_view name =
+      std::string_view(facts.BesideFile).substr(folderEnd == std::string::npos ? 0 : folderEnd + 1);
+  return UserSettingsFolder(facts.UserConfigFolder) + '/' + std::string(name);
+}
+
 std::string ApplicationTitleFor(std::string_view programPath, std::string_view folderSeparators) {
   const std::size_t folderEnd = programPath.find_last_of(folderSeparators);
   std::string_view name =

@@ -10,6 +10,32 @@ namespace dq {
 // then ".ini" is appended. A dot in a folder name therefore never counts.
 std::string SettingsPathFor(std::string_view programPath, std::string_view folderSeparators);
 
+// Where an installed program keeps its settings, below the user's settings
+// folder (XDG_CONFIG_HOME): one folder for every copy, one file per name.
+inline constexpr std::string_view UserSettingsFolderName = "dravenquill";
+
+// The user's settings folder by the desktop's base-directory rule:
+// xdgConfigHome when it is an absolute path, otherwise home + "/.config";
+// empty when home is no absolute path either. Trailing slashes are dropped.
+std::string UserConfigFolder(std::string_view xdgConfigHome, std::string_view home);
+
+// The program's own folder below the user's settings folder.
+std::string UserSettingsFolder(std::string_view userConfigFolder);
+
+// What decides which of the two places holds the settings file.
+struct TSettingsPlaceFacts {
+  std::string BesideFile;             // SettingsPathFor the program file
+  bool BesideFileExists = false;      // something exists under that name
+  bool ProgramFolderWritable = false; // the user may create files beside the program
+  std::string UserConfigFolder;       // UserConfigFolder(); empty when unknown
+};
+
+// A portable copy keeps its file beside the program: when that file exists or
+// the program's folder can be written. An installed program uses the file of
+// the same name in UserSettingsFolder; without a user settings folder the
+// file stays beside the program.
+std::string ChooseSettingsFile(const TSettingsPlaceFacts &facts, std::string_view folderSeparators);
+
 // The application title: the program file's name without its folder, cut
 // before its first ".", every character after the first in lower case
 // (ASCII letters; other characters stand as they are).

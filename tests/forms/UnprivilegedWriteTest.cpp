@@ -1,12 +1,15 @@
-// A folder the user may not write into. With no settings file, or one the user
-// may not write either, the commands show the write-failure message through
-// the error display, and the window's stacking and the top-most check mark
-// stay in line with each other. With a settings file the user may write, both
-// commands change it in place, only in their keys' lines, and a write that
-// fails half-way is reported and leaves the program working.
+// Where an ordinary user's settings go, and what a write that cannot be made
+// shows. A portable copy (its folder writable, or its file already there)
+// keeps the file beside the program; an installed one keeps it in the user's
+// settings folder, made with mode 0700 on the first write; a restart reads it
+// back from there. A file that cannot be written is named in the failure
+// message, and the window's stacking and the top-most check mark stay in line.
+// A file of the user's own in a folder the user may not write is changed in
+// place, only in the written keys' lines, and a write that fails half-way is
+// reported and leaves the program working.
 //
 // Needs root, to switch a child process to an unprivileged user (nobody) in
-// front of a root-owned folder; skipped (exit 77) otherwise. Each case runs in
+// front of root-owned folders; skipped (exit 77) otherwise. Each case runs in
 // its own child with its own application object and reports by exit code.
 
 #include "FormsTestSupport.h"
@@ -25,6 +28,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <grp.h>
 #include <string>
 #include <sys/resource.h>
@@ -40,113 +44,174 @@ namespace {
 constexpr uid_t NobodyId = 65534;
 constexpr int Skipped = 77;
 
-enum class TFile { None, RootsTopMost, NobodysOwn };
+// How the commands fare with the file in use.
+enum class TWrites {
+  No,      // refused: the failure is shown and nothing changes
+  Yes,     // written; a restart reads it back
+  InPlace, // the user's own file in a folder the user may not write
+};
 
 struct TCase {
   const char *Name;
-  TFile File;
-  bool TopMostInFile; // the stacking in force before the command
+  bool ProgramFolderWritable;
+  const char *BesideFile;    // the settings file beside the program, or none
+  const char *XdgConfigHome; // below the home folder; nullptr leaves it unset
+  bool HomeWritable;
+  const char *Expected; // the file used: "beside" or a path below the home folder
+  TWrites Writes;
 };
 
-// The file nobody may write: every key, a comment and another section, so
-// that each command changes exactly one line.
-const QByteArray WritableFile = "; shared copy\n[Option]\nMemoryUnit=2\nYellow=60\nRed=80\n"
-                                "ChangeColor=1\nSyncSTaskBar=0\nTopMost=0\n\n[Other]\nx=1\n";
+// A file of the user's own: every key, a comment and another section, so that
+// each command can be seen to change exactly one line.
+const QByteArray OwnFile = "; shared copy\n[Option]\nMemoryUnit=2\nYellow=60\nRed=80\n"
+                           "ChangeColor=1\nSyncSTaskBar=0\nTopMost=0\n\n[Other]\nx=1\n";
 
-int Fail(const char *caseName, const char *what) {
-  std::fprintf(stderr, "FAIL %s: %s\n", caseName, what);
+const TCase Cases[] = {
+    {"portable copy", true, nullptr, nullptr, true, "beside", TWrites::Yes},
+    {"installed, ~/.config", false, nullptr, nullptr, true, ".config/dravenquill/Dravenquill.ini",
+     TWrites::Yes},
+    {"installed, XDG_CONFIG_HOME", false, nullptr, "xdg/conf", true,
+     "xdg/conf/dravenquill/Dravenquill.ini", TWrites::Yes},
+    {"portable copy, file read-only", false, "[Option]\nTopMost=0\n", nullptr, true, "beside",
+     TWrites::No},
+    {"portable copy, file read-only, on top", false, "[Option]\nTopMost=1\n", nullptr, true,
+     "beside", TWrites::No},
+    {"installed, home read-only", false, nullptr, nullptr, false,
+     ".config/dravenquill/Dravenquill.ini", TWrites::No},
+    {"portable copy, own file in a read-only folder", false, OwnFile.constData(), nullptr, true,
+     "beside", TWrites::InPlace},
+};
+
+int Fail(const char *caseName, const std::string &what) {
+  std::fprintf(stderr, "FAIL %s: %s\n", caseName, what.c_str());
   return 1;
 }
 
-QByteArray ReadAll(const QString &path) {
-  QFile file(path);
+QByteArray ReadAll(const std::string &path) {
+  QFile file(QString::fromStdString(path));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
 }
 
-// Runs as nobody: builds the program's window over the folder and works the
-// two writing commands.
-int RunAsNobody(const TCase &test, const std::string &folder) {
-  int argc = 1;
-  char name[] = "UnprivilegedWriteTest";
-  char *argv[] = {name, nullptr};
-  TApplication application(argc, argv);
+// Each folder from below home down to the file's own was made by the program.
+bool FoldersArePrivate(const std::string &home, const std::string &file) {
+  namespace fs = std::filesystem;
+  for (fs::path folder = fs::path(file).parent_path(); folder != fs::path(home);
+       folder = folder.parent_path()) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 || (status.st_mode & 07777) != 0700 ||
+        status.st_uid != NobodyId) {
+      return false;
+    }
+  }
+  return true;
+}
 
-  QList<QPair<QString, QString>> shown;
-  SetErrorBoxPresenter([&shown](const QString &text, const QString &caption) {
-    shown.append({text, caption});
-  });
+// The error boxes shown so far: text and caption.
+using TShown = QList<QPair<QString, QString>>;
 
-  const std::string program = folder + "/Dravenquill";
-  const QString settings = QString::fromStdString(folder + "/Dravenquill.ini");
-  const QByteArray before = ReadAll(settings);
+struct TWindowParts {
+  QAction *TopMost = nullptr;
+  QAction *Item = nullptr;
+};
+
+TWindowParts PartsOf(TMain &window) {
+  return {window.findChild<QAction *>("TopMost"), window.findChild<QAction *>("N1")};
+}
+
+std::unique_ptr<TMain> OpenWindow(const std::string &program) {
   auto reading = std::make_shared<TSteeredMemory::TReading>(TSteeredMemory::TReading{50, 1, 2});
-  TMain window(std::make_unique<TSteeredMemory>(reading), program, nullptr);
-  window.show();
-  auto *topMost = window.findChild<QAction *>("TopMost");
-  auto *item = window.findChild<QAction *>("N1");
-  if (topMost == nullptr || item == nullptr || window.windowHandle() == nullptr) {
-    return Fail(test.Name, "window parts missing");
-  }
-  const bool inForce = test.TopMostInFile;
-  if (window.StayOnTop() != inForce || topMost->isChecked() != inForce) {
-    return Fail(test.Name, "start-up did not load TopMost");
-  }
+  auto window =
+      std::make_unique<TMain>(std::make_unique<TSteeredMemory>(reading), program, nullptr);
+  window->show();
+  return window;
+}
 
-  const QString expectedText = settings + QStringLiteral(" に書き込めません.");
-  item->trigger(); // the top-most item, as chosen from the menu
+// The commands reach the file: top-most switches the stacking, and a new
+// window over the same program file (a restart) starts with it.
+int CheckWrites(const TCase &test, const std::string &program, const std::string &expected,
+                const std::string &home, const TShown &shown) {
+  const bool installed = test.Expected != std::string("beside");
+  auto window = OpenWindow(program);
+  if (installed && std::filesystem::exists(std::filesystem::path(expected).parent_path())) {
+    return Fail(test.Name, "start-up made the settings folder");
+  }
+  const bool before = window->StayOnTop();
+  PartsOf(*window).Item->trigger();
+  if (!shown.isEmpty()) {
+    return Fail(test.Name, "top-most: " + shown[0].first.toStdString());
+  }
+  if (window->StayOnTop() == before || PartsOf(*window).TopMost->isChecked() == before) {
+    return Fail(test.Name, "top-most did not switch");
+  }
+  const QByteArray written = ReadAll(expected);
+  if (!written.contains(before ? "TopMost=0" : "TopMost=1")) {
+    return Fail(test.Name, "the file holds " + written.toStdString());
+  }
+  if (installed && !FoldersArePrivate(home, expected)) {
+    return Fail(test.Name, "the settings folders are not the user's alone (0700)");
+  }
+  window.reset();
+  window = OpenWindow(program);
+  if (window->StayOnTop() == before || PartsOf(*window).TopMost->isChecked() == before) {
+    return Fail(test.Name, "a restart did not read the setting back");
+  }
+  return 0;
+}
+
+// The commands cannot write: each shows the failure with the file's path, and
+// the gauge, the stacking and the file stay as they were.
+int CheckFailures(const TCase &test, const std::string &program, const std::string &expected,
+                  const TShown &shown) {
+  const QByteArray before = ReadAll(expected);
+  auto window = OpenWindow(program);
+  const TWindowParts parts = PartsOf(*window);
+  const bool inForce = window->StayOnTop();
+
+  const QString expectedText =
+      QString::fromStdString(expected) + QStringLiteral(" に書き込めません.");
+  parts.Item->trigger(); // the top-most item, as chosen from the menu
   if (shown.size() != 1 || shown[0].first != expectedText ||
       shown[0].second != TApplication::Title()) {
     return Fail(test.Name, "top-most: the failure was not shown as expected");
   }
-  if (window.StayOnTop() != inForce ||
-      window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint) != inForce) {
+  if (window->StayOnTop() != inForce ||
+      window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint) != inForce) {
     return Fail(test.Name, "top-most: the stacking changed");
   }
-  if (topMost->isChecked() != inForce || item->isChecked() != inForce) {
+  if (parts.TopMost->isChecked() != inForce || parts.Item->isChecked() != inForce) {
     return Fail(test.Name, "top-most: the check mark no longer shows the stacking");
   }
 
   // Options confirmed with a new yellow value: shown the same way; the gauge
   // keeps what it had.
-  const std::int32_t yellowBefore = window.Gauge().YellowValue;
+  const std::int32_t yellowBefore = window->Gauge().YellowValue;
   WhenModal<TOption>([yellowBefore](TOption &dialog) {
     dialog.YellowLowerLimit->SetValue(yellowBefore == 10 ? 20 : 10);
     dialog.done(mrOk);
   });
-  window.findChild<QAction *>("OptionDlgShow")->trigger();
+  window->findChild<QAction *>("OptionDlgShow")->trigger();
   if (shown.size() != 2 || shown[1].first != expectedText) {
     return Fail(test.Name, "options: the failure was not shown as expected");
   }
-  if (window.Gauge().YellowValue != yellowBefore || window.StayOnTop() != inForce) {
+  if (window->Gauge().YellowValue != yellowBefore || window->StayOnTop() != inForce) {
     return Fail(test.Name, "options: the gauge or the stacking changed");
   }
-  if (ReadAll(settings) != before) {
+  if (ReadAll(expected) != before) {
     return Fail(test.Name, "the settings file changed");
   }
-  std::fprintf(stderr, "PASS %s\n", test.Name);
   return 0;
 }
 
-// Runs as nobody over a file nobody owns in root's folder: first a write that
+// The user's own file in a folder the user may not write: first a write that
 // a file size limit stops half-way, then both commands with the limit lifted.
-int RunWritableAsNobody(const TCase &test, const std::string &folder) {
-  int argc = 1;
-  char name[] = "UnprivilegedWriteTest";
-  char *argv[] = {name, nullptr};
-  TApplication application(argc, argv);
-
-  QStringList shown;
-  SetErrorBoxPresenter([&shown](const QString &text, const QString &) { shown.append(text); });
-  const QString settings = QString::fromStdString(folder + "/Dravenquill.ini");
+int CheckInPlace(const TCase &test, const std::string &program, const std::string &expected,
+                 const TShown &shown) {
   struct stat start {};
-  stat(settings.toLocal8Bit().constData(), &start);
-
-  auto reading = std::make_shared<TSteeredMemory::TReading>(TSteeredMemory::TReading{50, 1, 2});
-  TMain window(std::make_unique<TSteeredMemory>(reading), folder + "/Dravenquill", nullptr);
-  window.show();
-  auto *item = window.findChild<QAction *>("N1");
-  auto *options = window.findChild<QAction *>("OptionDlgShow");
-  if (item == nullptr || options == nullptr || window.StayOnTop()) {
+  ::stat(expected.c_str(), &start);
+  auto window = OpenWindow(program);
+  const TWindowParts parts = PartsOf(*window);
+  auto *options = window->findChild<QAction *>("OptionDlgShow");
+  if (options == nullptr || window->StayOnTop()) {
     return Fail(test.Name, "window parts missing or start-up did not load the file");
   }
   const auto confirmRed = [options](int red) {
@@ -163,48 +228,82 @@ int RunWritableAsNobody(const TCase &test, const std::string &folder) {
   rlimit limit{};
   getrlimit(RLIMIT_FSIZE, &limit);
   const rlim_t unlimited = limit.rlim_cur;
-  limit.rlim_cur = static_cast<rlim_t>(WritableFile.size());
+  limit.rlim_cur = static_cast<rlim_t>(OwnFile.size());
   if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
     return Fail(test.Name, "could not limit the file size");
   }
   confirmRed(100);
-  if (shown != QStringList{settings + QStringLiteral(" に書き込めません.")}) {
+  const QString failure = QString::fromStdString(expected) + QStringLiteral(" に書き込めません.");
+  if (shown.size() != 1 || shown[0].first != failure) {
     return Fail(test.Name, "the failed write was not shown as expected");
   }
-  if (window.Gauge().RedValue != 80 || ReadAll(settings) != WritableFile) {
+  if (window->Gauge().RedValue != 80 || ReadAll(expected) != OwnFile) {
     return Fail(test.Name, "the failed write changed the gauge or the file");
   }
 
   limit.rlim_cur = unlimited;
   setrlimit(RLIMIT_FSIZE, &limit);
-  QByteArray expected = WritableFile;
-  item->trigger(); // the top-most item, as chosen from the menu
-  expected.replace("TopMost=0", "TopMost=1");
+  QByteArray written = OwnFile;
+  parts.Item->trigger(); // the top-most item, as chosen from the menu
+  written.replace("TopMost=0", "TopMost=1");
   if (shown.size() != 1) {
     return Fail(test.Name, "top-most: an error box was shown");
   }
-  if (!window.StayOnTop() || ReadAll(settings) != expected) {
+  if (!window->StayOnTop() || ReadAll(expected) != written) {
     return Fail(test.Name, "top-most: the stacking or the file is not as expected");
   }
   confirmRed(100);
-  expected.replace("Red=80", "Red=100");
+  written.replace("Red=80", "Red=100");
   if (shown.size() != 1) {
     return Fail(test.Name, "options: an error box was shown");
   }
-  if (window.Gauge().RedValue != 100 || ReadAll(settings) != expected) {
+  if (window->Gauge().RedValue != 100 || ReadAll(expected) != written) {
     return Fail(test.Name, "options: the gauge or the file is not as expected");
   }
 
   struct stat end {};
-  stat(settings.toLocal8Bit().constData(), &end);
+  ::stat(expected.c_str(), &end);
   const QStringList entries =
-      QDir(QString::fromStdString(folder))
+      QDir(QString::fromStdString(std::filesystem::path(expected).parent_path().string()))
           .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   if (end.st_ino != start.st_ino || entries != QStringList{QStringLiteral("Dravenquill.ini")}) {
     return Fail(test.Name, "the file was replaced or another file was left");
   }
-  std::fprintf(stderr, "PASS %s\n", test.Name);
   return 0;
+}
+
+// Runs as nobody.
+int RunAsNobody(const TCase &test, const std::string &program, const std::string &expected,
+                const std::string &home) {
+  int argc = 1;
+  char name[] = "UnprivilegedWriteTest";
+  char *argv[] = {name, nullptr};
+  TApplication application(argc, argv);
+  TShown shown;
+  SetErrorBoxPresenter([&shown](const QString &text, const QString &caption) {
+    shown.append({text, caption});
+  });
+
+  const std::string used = OpenWindow(program)->SettingsPath();
+  if (used != expected) {
+    return Fail(test.Name, "the settings file is " + used + ", not " + expected);
+  }
+  int result = 0;
+  switch (test.Writes) {
+  case TWrites::No:
+    result = CheckFailures(test, program, expected, shown);
+    break;
+  case TWrites::Yes:
+    result = CheckWrites(test, program, expected, home, shown);
+    break;
+  case TWrites::InPlace:
+    result = CheckInPlace(test, program, expected, shown);
+    break;
+  }
+  if (result == 0) {
+    std::fprintf(stderr, "PASS %s\n", test.Name);
+  }
+  return result;
 }
 
 int RunCase(const TCase &test) {
@@ -212,21 +311,32 @@ int RunCase(const TCase &test) {
   if (mkdtemp(pattern) == nullptr) {
     return Fail(test.Name, "no temporary folder");
   }
-  const std::string folder = pattern;
-  chmod(folder.c_str(), 0755); // readable, not writable, by others
-  const std::string settings = folder + "/Dravenquill.ini";
-  if (test.File != TFile::None) {
-    if (FILE *file = std::fopen(settings.c_str(), "w")) {
-      std::fputs(test.File == TFile::NobodysOwn ? WritableFile.constData()
-                                                : "[Option]\nTopMost=1\n",
-                 file);
+  const std::string root = pattern;
+  const std::string folder = root + "/app";
+  const std::string home = root + "/home";
+  chmod(root.c_str(), 0755); // readable, not writable, by others
+  mkdir(folder.c_str(), 0755);
+  mkdir(home.c_str(), 0755);
+  if (test.ProgramFolderWritable) {
+    static_cast<void>(chown(folder.c_str(), NobodyId, NobodyId));
+  }
+  if (test.HomeWritable) {
+    static_cast<void>(chown(home.c_str(), NobodyId, NobodyId));
+  }
+  const std::string program = folder + "/Dravenquill";
+  const std::string beside = folder + "/Dravenquill.ini";
+  if (test.BesideFile != nullptr) {
+    if (FILE *file = std::fopen(beside.c_str(), "w")) {
+      std::fputs(test.BesideFile, file);
       std::fclose(file);
     }
-    chmod(settings.c_str(), 0644);
-    if (test.File == TFile::NobodysOwn && chown(settings.c_str(), NobodyId, NobodyId) != 0) {
-      return Fail(test.Name, "could not give the file to nobody");
+    chmod(beside.c_str(), 0644);
+    if (test.Writes == TWrites::InPlace) {
+      static_cast<void>(chown(beside.c_str(), NobodyId, NobodyId));
     }
   }
+  const std::string expected =
+      test.Expected == std::string("beside") ? beside : home + "/" + test.Expected;
 
   std::fflush(nullptr);
   const pid_t child = fork();
@@ -236,15 +346,19 @@ int RunCase(const TCase &test) {
       _exit(Fail(test.Name, "could not become nobody"));
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("HOME", "/tmp", 1);
+    setenv("HOME", home.c_str(), 1);
+    if (test.XdgConfigHome != nullptr) {
+      setenv("XDG_CONFIG_HOME", (home + "/" + test.XdgConfigHome).c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
     unsetenv("XDG_RUNTIME_DIR");
-    _exit(test.File == TFile::NobodysOwn ? RunWritableAsNobody(test, folder)
-                                         : RunAsNobody(test, folder));
+    _exit(RunAsNobody(test, program, expected, home));
   }
   int status = 0;
   const bool waited = child > 0 && waitpid(child, &status, 0) == child;
-  std::remove(settings.c_str());
-  rmdir(folder.c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
   if (!waited) {
     return Fail(test.Name, "no child");
   }
@@ -262,9 +376,7 @@ int main() {
     return Skipped;
   }
   int failures = 0;
-  for (const TCase &test : {TCase{"no file, normal stacking", TFile::None, false},
-                            TCase{"root's file, stay-on-top", TFile::RootsTopMost, true},
-                            TCase{"nobody's own file", TFile::NobodysOwn, false}}) {
+  for (const TCase &test : Cases) {
     failures += RunCase(test) == 0 ? 0 : 1;
   }
   return failures == 0 ? 0 : 1;

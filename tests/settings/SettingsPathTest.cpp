@@ -28,6 +28,53 @@ TEST(SettingsPath, ExtensionIsReplacedOrAppended) {
   }
 }
 
+TEST(SettingsPath, UserConfigFolderFollowsTheBaseDirectoryRule) {
+  const struct {
+    const char *XdgConfigHome;
+    const char *Home;
+    const char *Expected;
+  } cases[] = {
+      {"", "/home/ann", "/home/ann/.config"},
+      {"/srv/conf", "/home/ann", "/srv/conf"},
+      {"/srv/conf//", "/home/ann", "/srv/conf"},
+      {"conf", "/home/ann", "/home/ann/.config"}, // relative: not valid, ignored
+      {"~/conf", "/home/ann/", "/home/ann/.config"},
+      {"", "/", "/.config"},
+      {"", "", ""}, // no home: no user folder at all
+      {"", "home/ann", ""},
+      {"/etc/xdg-user", "", "/etc/xdg-user"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(UserConfigFolder(c.XdgConfigHome, c.Home), c.Expected)
+        << "XDG_CONFIG_HOME=" << c.XdgConfigHome << " HOME=" << c.Home;
+  }
+}
+
+TEST(SettingsPath, PortableCopiesKeepTheirFileInstalledOnesUseTheUserFolder) {
+  const struct {
+    const char *Beside;
+    bool Exists;
+    bool Writable;
+    const char *UserFolder;
+    const char *Expected;
+  } cases[] = {
+      {"/opt/dq/dravenquill.ini", false, true, "/home/ann/.config", "/opt/dq/dravenquill.ini"},
+      {"/opt/dq/dravenquill.ini", true, false, "/home/ann/.config", "/opt/dq/dravenquill.ini"},
+      {"/usr/bin/dravenquill.ini", false, false, "/home/ann/.config",
+       "/home/ann/.config/dravenquill/dravenquill.ini"},
+      // Copies under other names keep separate settings there, too.
+      {"/usr/bin/MemGauge.ini", false, false, "/x", "/x/dravenquill/MemGauge.ini"},
+      {"/usr/bin/dravenquill.ini", false, false, "/", "/dravenquill/dravenquill.ini"},
+      // Nowhere else to go: the write will fail and name this file.
+      {"/usr/bin/dravenquill.ini", false, false, "", "/usr/bin/dravenquill.ini"},
+  };
+  for (const auto &c : cases) {
+    const TSettingsPlaceFacts facts{c.Beside, c.Exists, c.Writable, c.UserFolder};
+    EXPECT_EQ(ChooseSettingsFile(facts, "/"), c.Expected)
+        << c.Beside << " exists " << c.Exists << " writable " << c.Writable;
+  }
+}
+
 TEST(SettingsPath, ApplicationTitle) {
   const struct {
     const char *Program;

@@ -1,0 +1,82 @@
+#include "platform/SettingsLocation.h"
+
+#include "platform/ProgramFile.h"
+#include "settings/SettingsPath.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace dq::platform {
+
+namespace {
+
+std::string ParentFolder(const std::string &path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// $HOME as the shell hands it on; the account's entry when it is unset, as for
+// a program started by a service without a login environment.
+std::string HomeFolder() {
+  if (const char *home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return home;
+  }
+  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+  passwd entry{};
+  passwd *found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr && found->pw_dir != nullptr) {
+    return found->pw_dir;
+  }
+  return {};
+}
+
+std::string UserFolder() {
+  const char *xdgConfigHome = std::getenv("XDG_CONFIG_HOME");
+  return UserConfigFolder(xdgConfigHome != nullptr ? xdgConfigHome : "", HomeFolder());
+}
+
+} // namespace
+
+std::string SettingsFileFor(const std::string &programPath) {
+  TSettingsPlaceFacts facts;
+  facts.BesideFile = SettingsPathFor(programPath, FolderSeparators());
+  struct stat status {};
+  facts.BesideFileExists = ::stat(facts.BesideFile.c_str(), &status) == 0;
+  // access() asks for the real user, the one the program runs for; a
+  // read-only mount counts as not writable.
+  facts.ProgramFolderWritable = ::access(ParentFolder(programPath).c_str(), W_OK | X_OK) == 0;
+  if (!facts.BesideFileExists && !facts.ProgramFolderWritable) {
+    facts.UserConfigFolder = UserFolder();
+  }
+  return ChooseSettingsFile(facts, FolderSeparators());
+}
+
+void PrepareSettingsFolder(const std::string &settingsFile) {
+  const std::string userFolder = UserFolder();
+  if (userFolder.empty() || ParentFolder(settingsFile) != UserSettingsFolder(userFolder)) {
+    return;
+  }
+  // Top down, so each missing folder is made by us with our mode; folders that
+  // exist keep theirs.
+  const std::string folder = ParentFolder(settingsFile);
+  for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+    const std::string part = folder.substr(0, end);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      return;
+    }
+    if (end == std::string::npos) {
+      return;
+    }
+  }
+}
+
+} // namespace dq::platform
