@@ -37,6 +37,11 @@ cxx=${FUZZ_CXX:-clang++}
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -Wall -Wextra
        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I "$root")
 
+# Warnings are errors in the test command's builds, these included.
+case "${DQ_WERROR:-}" in
+  ON | On | on | 1 | TRUE | True | true | YES | Yes | yes) flags+=(-Werror) ;;
+esac
+
 mkdir -p "$build"
 for target in "${targets[@]}"; do
   [ -n "${sources[$target]:-}" ] || { echo "no target $target" >&2; exit 2; }

@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
-# Sets everything up, then builds and runs every test twice: once as shipped
-# and once under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Sets everything up, then builds and tests three ways:
+#   1. the README's package recipe exactly as written there (a Release build in
+#      build/ and its .deb), then every test on that build, the package's
+#      checks included;
+#   2. a Debug build under AddressSanitizer + UndefinedBehaviorSanitizer in
+#      build-sanitize/, with every test;
+#   3. 30 s of fuzzing per target.
+# Every build made here treats warnings as errors (DQ_WERROR=ON); a user's
+# build does not.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -8,22 +15,38 @@ cd "$root"
 
 bash scripts/setup.sh
 
+export DQ_WERROR=ON
 jobs=$(nproc 2>/dev/null || echo 2)
 
-run_pass() {
-  local dir=$1
-  shift
-  echo "=== $dir: configure, build, test ==="
-  cmake -S . -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+# The first sh block under the README's "From the Debian package" heading.
+readme_recipe() {
+  awk '/^### From the Debian package/ { section = 1 }
+       section && /^```sh/ { inside = 1; next }
+       inside && /^```/ { exit }
+       inside' README.md
 }
 
-run_pass build
+run_tests() {
+  ctest --test-dir "$1" --output-on-failure -j "$jobs"
+}
+
+recipe=$(readme_recipe)
+[ -n "$recipe" ] || {
+  echo "no package recipe found in README.md" >&2
+  exit 1
+}
+echo "=== build: the README's package recipe ==="
+printf '%s\n' "$recipe"
+bash -euo pipefail -c "$recipe"
+run_tests build
+
+echo "=== build-sanitize: configure, build, test ==="
+cmake -S . -B build-sanitize -G Ninja -DDQ_SANITIZE=ON -DDQ_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  run_pass build-sanitize -DDQ_SANITIZE=ON -DDQ_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+  run_tests build-sanitize
 
 echo "=== fuzz: 30 s per target ==="
 bash fuzz/run.sh --seconds 30

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack and inspects it: name, version,
-# computed dependencies, contents, and lintian with no errors.
+# Checks the Debian package the README's recipe writes into the build folder
+# ((cd build && cpack)): name, version, computed dependencies and contents;
+# lintian with no errors and no warnings; then unpacked into a temporary root,
+# its desktop entry and metainfo validated and its program run there as an
+# ordinary user (unpacked_run.sh).
 # Usage: package.sh <build dir> <application id> <version>
+# Exits 77 (skipped) when that folder holds no package.
 set -euo pipefail
 build=$1
 id=$2
@@ -10,21 +14,22 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/resources/layout.sh
 source "$here/layout.sh"
 
+deb="$build/dravenquill_${version}_$(dpkg --print-architecture).deb"
+if [ ! -f "$deb" ]; then
+  echo "SKIPPED: no $deb; (cd $build && cpack) writes it"
+  exit 77
+fi
+if [ "$build/forms/dravenquill" -nt "$deb" ]; then
+  echo "FAIL: $deb is older than the program it should hold; run cpack in $build again"
+  exit 1
+fi
 if ! command -v lintian >/dev/null; then
   echo "SKIPPED: lintian missing (package lintian); bash scripts/setup.sh installs it"
   exit 77
 fi
 
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out"
-
-deb="$out/dravenquill_${version}_$(dpkg --print-architecture).deb"
-[ -f "$deb" ] || {
-  echo "FAIL: $deb not written"
-  ls "$out"
-  exit 1
-}
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
 
 failures=0
 fail() {
@@ -52,7 +57,14 @@ grep -q 'rwxr-xr-x root/root .* \./usr/bin/dravenquill$' <<<"$contents" ||
   fail "/usr/bin/dravenquill is not an executable owned by root"
 
 echo "--- lintian"
-lintian --fail-on error "$deb" || fail "lintian reports errors"
+lintian --fail-on error,warning "$deb" || fail "lintian reports errors or warnings"
+
+echo "--- dpkg-deb -x into $unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+chmod 755 "$unpacked" # as / is: others may enter, not write
+bash "$here/validate.sh" "$unpacked/usr/share/applications/$id.desktop" \
+  "$unpacked/usr/share/metainfo/$id.metainfo.xml" || fail "the unpacked desktop files are not valid"
+bash "$here/unpacked_run.sh" "$unpacked/usr/bin/dravenquill" || fail "the unpacked program"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "package $(basename "$deb") is complete and lintian-clean"
+echo "package $(basename "$deb") is complete, lintian-clean and runs unpacked"
