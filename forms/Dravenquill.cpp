@@ -4,13 +4,35 @@
 #include "forms/AppIdentity.h"
 #include "forms/Application.h"
 #include "forms/MainForm.h"
+#include "platform/linux/QtPlatform.h"
 #include "resources/AppIcon.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 int main(int argc, char *argv[]) {
   // Before any window exists, so the taskbar backend and the window manager
   // see the id from the start.
   QGuiApplication::setDesktopFileName(QString::fromLatin1(dq::DesktopFileName));
-  dq::TApplication application(argc, argv);
+
+  // The platform goes to Qt as its own -platform option rather than through
+  // the environment, which the programs the about box opens would inherit.
+  std::vector<char *> arguments(argv, argv + argc);
+  const bool platformGiven = std::any_of(arguments.begin(), arguments.end(), [](const char *arg) {
+    return std::string_view(arg) == "-platform" || std::string_view(arg) == "--platform";
+  });
+  std::string platform =
+      dq::platform::PreferredQtPlatform(dq::platform::CurrentDisplayEnvironment(), platformGiven);
+  char platformOption[] = "-platform";
+  if (!platform.empty() && !arguments.empty()) {
+    arguments.insert(arguments.begin() + 1, {platformOption, platform.data()});
+  }
+  int count = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
+
+  dq::TApplication application(count, arguments.data());
   QApplication::setWindowIcon(dq::ApplicationIcon());
 
   dq::TMain mainWindow;

@@ -8,7 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11
-  xvfb xauth x11-utils xdotool openbox imagemagick xosview
+  xvfb xauth x11-utils xdotool openbox imagemagick xosview xfonts-base
+  weston xwayland qt6-wayland
   fonts-noto-cjk
   librsvg2-bin desktop-file-utils appstream lintian dpkg-dev fakeroot file
   clang libclang-rt-14-dev
