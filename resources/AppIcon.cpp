@@ -1,8 +1,11 @@
 #include "resources/AppIcon.h"
 
+#include <QIconEngine>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
+#include <algorithm>
 #include <array>
 
 // rcc's registration function sits in its own object file of a static
@@ -17,6 +20,61 @@ namespace {
 
 constexpr std::array IconSizes{16, 24, 32, 48, 256};
 
+// The smallest image at least as large as wanted, else the largest.
+int ImageSizeFor(const QSize &wanted) {
+  const int side = std::max(wanted.width(), wanted.height());
+  for (const int size : IconSizes) {
+    if (size >= side) {
+      return size;
+    }
+  }
+  return IconSizes.back();
+}
+
+QPixmap ReadImage(int size) {
+  // Named as PNG so Qt does not probe every image plugin (and load libjpeg)
+  // to guess the format.
+  QImageReader reader(QStringLiteral(":/icons/%1.png").arg(size), "png");
+  reader.setAutoDetectImageFormat(false);
+  return QPixmap::fromImage(reader.read());
+}
+
+// Decodes an image only when asked and keeps none. The window system copies
+// what it needs: X11 takes every size into the window's icon property when
+// the window is created. An icon made of pixmaps would hold all five decoded
+// images, about 280 KB with the 256 px one, for the program's whole life.
+class TResourceIconEngine final : public QIconEngine {
+public:
+  QIconEngine *clone() const override { return new TResourceIconEngine; }
+
+  QString key() const override { return QStringLiteral("dravenquill-resource"); }
+
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (const int size : IconSizes) {
+      sizes.append(QSize(size, size));
+    }
+    return sizes;
+  }
+
+  QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override {
+    const int side = ImageSizeFor(size);
+    return QSize(side, side).boundedTo(size);
+  }
+
+  QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override {
+    const QPixmap image = ReadImage(ImageSizeFor(size));
+    if (image.isNull() || image.size() == size) {
+      return image;
+    }
+    return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+
+  void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override {
+    painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+  }
+};
+
 } // namespace
 
 namespace dq {
@@ -24,15 +82,7 @@ namespace dq {
 QIcon ApplicationIcon() {
   static const bool registered = RegisterIconResources();
   static_cast<void>(registered);
-  QIcon icon;
-  for (const int size : IconSizes) {
-    // Named as PNG so Qt does not probe every image plugin (and load libjpeg)
-    // at start-up to guess the format.
-    QImageReader reader(QStringLiteral(":/icons/%1.png").arg(size), "png");
-    reader.setAutoDetectImageFormat(false);
-    icon.addPixmap(QPixmap::fromImage(reader.read()));
-  }
-  return icon;
+  return QIcon(new TResourceIconEngine);
 }
 
 } // namespace dq
