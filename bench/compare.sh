@@ -20,11 +20,14 @@
 #              their sum follows the precise run time of all threads. Beside
 #              it, the same window by /proc/PID/task/*/schedstat, in ms.
 #   RSS        VmRSS from /proc/PID/status at the end of the window.
-#   Start-up   exec to the first top-level window mapped, from the X server's
-#              MapNotify (bench/map_probe); the median of K+1 starts per run,
-#              one program at a time, in an order that rotates from run to
-#              run, after one unmeasured start that takes the window
-#              manager's first-client set-up.
+#   Start-up   exec to the first load title ("..%(..") on the program's first
+#              mapped top-level window, from the X server's MapNotify and
+#              PropertyNotify (bench/map_probe): Dravenquill and the bare
+#              window both set it on their first 100 ms tick. xosview's title
+#              never changes, so its figure is exec to its window's map. The
+#              median of K+1 starts per run, one program at a time, in an order
+#              that rotates from run to run, after one unmeasured start that
+#              takes the window manager's first-client set-up.
 #              Without the probe: polling xdotool every 10 ms, which adds up
 #              to a few ms per figure.
 # Environment of every program: Xvfb (-displayfd) with openbox,
@@ -116,14 +119,16 @@ trap 'exit 130' INT TERM
 
 start_display() { xsession_start "$work" 1280x1024x24 wm || exit 1; }
 
-# launch NAME PROGRAM [ARGS...]: starts it and waits for its window; sets
-# pid_of[NAME] and launched_ms, the start-up time in ms.
+# launch NAME PROGRAM [ARGS...]: starts it and waits for its window to show
+# title_of[NAME] (to be mapped, when that is empty); sets pid_of[NAME] and
+# launched_ms, the start-up time in ms.
 launch() {
   local name=$1
   shift
-  local pid ms
+  local pid ms title=${title_of[$name]:-}
   if [ -n "$probe" ]; then
-    "$probe" --timeout 30 --log "$work/$name.log" -- "$@" >"$work/probe.out" || true
+    "$probe" ${title:+--title "$title"} --timeout 30 --log "$work/$name.log" -- "$@" \
+      >"$work/probe.out" || true
     read -r pid ms <"$work/probe.out"
   else
     local start=$EPOCHREALTIME window=
@@ -132,14 +137,16 @@ launch() {
     for _ in $(seq 3000); do
       window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null ||
         xdotool search --onlyvisible --classname "$name" 2>/dev/null || true)
-      [ -n "$window" ] && break
+      window=${window%%$'\n'*}
+      [ -n "$window" ] && [[ "$(xdotool getwindowname "$window" 2>/dev/null)" == *"$title"* ]] && break
+      window=
       sleep 0.01
     done
     ms=$([ -n "$window" ] && awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN{printf "%.1f", (b-a)*1000}' || echo -)
   fi
   pid_of[$name]=$pid
   if [ "$ms" = - ]; then
-    echo "$name showed no window; its log:" >&2
+    echo "$name showed no window${title:+ titled *$title*}; its log:" >&2
     cat "$work/$name.log" >&2
     exit 1
   fi
@@ -179,6 +186,9 @@ names=(dravenquill bare)
 [ -n "$xosview" ] && names+=(xosview)
 declare -A command_of=([dravenquill]="$work/app/dravenquill" [bare]="$bare" [xosview]="$xosview")
 declare -A label_of=([dravenquill]="Dravenquill" [bare]="bare Qt 6 window" [xosview]="xosview")
+# What each program's title holds once it shows a reading; Qt names a window
+# after its program before that.
+declare -A title_of=([dravenquill]="%(" [bare]="%(" [warmup]="%(" [xosview]="")
 
 if [ "$growth" = 1 ]; then
   start_display

@@ -1,6 +1,7 @@
 // The program's entry: the application object with its error display, the
-// main window, the event loop. No command-line options are read; Qt's own
-// platform options pass through to it.
+// main window, the event loop. The program has no command-line options of its
+// own; Qt's pass through to it, and a -platform given there stands over the
+// platform the program would choose.
 #include "forms/AppIdentity.h"
 #include "forms/Application.h"
 #include "forms/MainForm.h"

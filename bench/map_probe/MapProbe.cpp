@@ -1,23 +1,27 @@
 // Start-up probe for the whole-program comparison: starts a program and
 // reports the time from its exec to the mapping of its first top-level
-// window, taken from the X server's own MapNotify event rather than by
-// polling, so the figure carries no polling interval and no tool start-up.
+// window or, with --title, to the first title on it that holds TEXT, taken
+// from the X server's own events rather than by polling, so the figure
+// carries no polling interval and no tool start-up.
 //
-//   dq_map_probe [--timeout SECONDS] [--log FILE] -- PROGRAM [ARGS...]
+//   dq_map_probe [--title TEXT] [--timeout SECONDS] [--log FILE] -- PROGRAM [ARGS...]
 //
-// Prints "<pid> <milliseconds>" and exits 0 once a window is mapped; the
-// program keeps running (the caller ends it by its pid). On a timeout or an
-// early exit of the program it prints "<pid> -" and exits 1.
+// Prints "<pid> <milliseconds>" and exits 0 once a window is mapped and, with
+// --title, its _NET_WM_NAME or WM_NAME holds TEXT (Qt names a window after
+// the program until it is given a title of its own); the program keeps
+// running (the caller ends it by its pid). On a timeout or an early exit of
+// the program it prints "<pid> -" and exits 1.
 //
 // How a window is recognised: the probe listens for CreateNotify on the root
 // window (SubstructureNotify; any number of clients may listen), selects
 // StructureNotify on each new top-level window at once, and counts the
-// window's own MapNotify. A window manager reparents clients into frames, so
-// the root never sees the client's map; listening on the client itself works
-// with and without one. A window already mapped by the time the probe looks
-// at it counts at that moment. Only a window whose _NET_WM_PID is the
-// program's, or that has none (plain Xlib programs often set none), counts:
-// the caller starts one program at a time.
+// window's own MapNotify and PropertyNotify (for the title). A window manager
+// reparents clients into frames, so the root never sees the client's map;
+// listening on the client itself works with and without one. A window
+// already mapped (and titled) by the time the probe looks at it counts at
+// that moment. Only a window whose _NET_WM_PID is the program's, or that has
+// none (plain Xlib programs often set none), counts: the caller starts one
+// program at a time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,14 +47,15 @@ struct TFreeDeleter {
 template <typename T> using TReply = std::unique_ptr<T, TFreeDeleter>;
 
 struct TOptions {
+  std::string Title; // the text the title must hold; empty: the map alone counts
   double TimeoutSeconds = 30.0;
   std::string LogPath = "/dev/null";
   std::vector<char *> Command; // null-terminated for execvp
 };
 
 [[noreturn]] void Usage() {
-  std::fprintf(stderr,
-               "usage: dq_map_probe [--timeout SECONDS] [--log FILE] -- PROGRAM [ARGS...]\n");
+  std::fprintf(stderr, "usage: dq_map_probe [--title TEXT] [--timeout SECONDS] [--log FILE] -- "
+                       "PROGRAM [ARGS...]\n");
   std::exit(2);
 }
 
@@ -63,7 +68,9 @@ TOptions ParseOptions(int argc, char **argv) {
       ++i;
       break;
     }
-    if (arg == "--timeout" && i + 1 < argc) {
+    if (arg == "--title" && i + 1 < argc) {
+      options.Title = argv[++i];
+    } else if (arg == "--timeout" && i + 1 < argc) {
       options.TimeoutSeconds = std::atof(argv[++i]);
     } else if (arg == "--log" && i + 1 < argc) {
       options.LogPath = argv[++i];
@@ -98,6 +105,26 @@ bool BelongsTo(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t pid
   std::uint32_t value = 0;
   std::memcpy(&value, xcb_get_property_value(reply.get()), sizeof value);
   return static_cast<pid_t>(value) == pid;
+}
+
+// True when the window's title (either property) holds text.
+bool TitleHolds(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t netWmName,
+                const std::string &text) {
+  for (const xcb_atom_t name : {netWmName, xcb_atom_t{XCB_ATOM_WM_NAME}}) {
+    const auto cookie =
+        xcb_get_property(connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+    const TReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, cookie, nullptr));
+    if (!reply) {
+      continue;
+    }
+    const std::string title(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                            static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+    if (title.find(text) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool IsMapped(xcb_connection_t *connection, xcb_window_t window) {
@@ -147,6 +174,7 @@ int main(int argc, char **argv) {
   ::fcntl(xcbFd, F_SETFD, FD_CLOEXEC); // the program must not inherit our connection
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
   const xcb_atom_t pidAtom = InternAtom(connection, "_NET_WM_PID");
+  const xcb_atom_t netWmName = InternAtom(connection, "_NET_WM_NAME");
   SelectEvents(connection, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
   Sync(connection); // listening before the program can create anything
 
@@ -159,8 +187,12 @@ int main(int argc, char **argv) {
   const auto deadline = start + std::chrono::duration_cast<TClock::duration>(
                                     std::chrono::duration<double>(options.TimeoutSeconds));
 
+  // Called when the window may have become ready: mapped and, with --title,
+  // titled.
   const auto report = [&](xcb_window_t window) {
-    if (!BelongsTo(connection, window, pidAtom, pid)) {
+    if (!IsMapped(connection, window) ||
+        (!options.Title.empty() && !TitleHolds(connection, window, netWmName, options.Title)) ||
+        !BelongsTo(connection, window, pidAtom, pid)) {
       return false;
     }
     const std::chrono::duration<double, std::milli> elapsed = TClock::now() - start;
@@ -179,14 +211,22 @@ int main(int argc, char **argv) {
           continue;
         }
         watched.push_back(created->window);
-        SelectEvents(connection, created->window, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-        if (IsMapped(connection, created->window) && report(created->window)) {
+        SelectEvents(connection, created->window,
+                     XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
+        if (report(created->window)) {
           return 0;
         }
       } else if (type == XCB_MAP_NOTIFY) {
         const auto *mapped = reinterpret_cast<const xcb_map_notify_event_t *>(raw);
         if (std::find(watched.begin(), watched.end(), mapped->window) != watched.end() &&
             report(mapped->window)) {
+          return 0;
+        }
+      } else if (type == XCB_PROPERTY_NOTIFY && !options.Title.empty()) {
+        const auto *changed = reinterpret_cast<const xcb_property_notify_event_t *>(raw);
+        if ((changed->atom == netWmName || changed->atom == XCB_ATOM_WM_NAME) &&
+            std::find(watched.begin(), watched.end(), changed->window) != watched.end() &&
+            report(changed->window)) {
           return 0;
         }
       }
