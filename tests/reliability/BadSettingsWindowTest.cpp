@@ -6,9 +6,9 @@
 #include "BadSettingsFiles.h"
 #include "FormsTestSupport.h"
 #include "StoreTestSupport.h"
-#include "forms/MainForm.h"
-#include "forms/components/ErrorDisplay.h"
-#include "forms/components/StateProgressBar.h"
+#include "forms/qt/MainForm.h"
+#include "forms/qt/components/ErrorDisplay.h"
+#include "forms/qt/components/StateProgressBar.h"
 #include "settings/IniFile.h"
 
 #include <QAction>

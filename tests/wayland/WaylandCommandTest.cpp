@@ -3,8 +3,8 @@
 // the setting, checks the menu item and leaves the window showing and ticking.
 
 #include "FormsTestSupport.h"
-#include "forms/MainForm.h"
-#include "forms/components/ErrorDisplay.h"
+#include "forms/qt/MainForm.h"
+#include "forms/qt/components/ErrorDisplay.h"
 
 #include <QAction>
 #include <QGuiApplication>

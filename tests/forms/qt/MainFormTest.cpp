@@ -2,14 +2,14 @@
 // component and title, the popup menu, loading the settings, and the three
 // commands, each on a program file in a fresh folder.
 
-#include "forms/MainForm.h"
+#include "forms/qt/MainForm.h"
 
 #include "FormsTestSupport.h"
-#include "forms/AboutDialog.h"
+#include "forms/qt/AboutDialog.h"
 #include "forms/ModalResult.h"
-#include "forms/OptionDialog.h"
-#include "forms/components/SpinEdit.h"
-#include "forms/components/StateProgressBar.h"
+#include "forms/qt/OptionDialog.h"
+#include "forms/qt/components/SpinEdit.h"
+#include "forms/qt/components/StateProgressBar.h"
 
 #include <QAction>
 #include <QCheckBox>

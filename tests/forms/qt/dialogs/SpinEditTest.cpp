@@ -1,6 +1,6 @@
 // The spin field on its own: reading, setting, stepping, leaving, typing.
 
-#include "forms/components/SpinEdit.h"
+#include "forms/qt/components/SpinEdit.h"
 
 #include "DialogTestSupport.h"
 

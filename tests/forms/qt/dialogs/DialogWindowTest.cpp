@@ -3,10 +3,10 @@
 // them.
 
 #include "DialogTestSupport.h"
-#include "forms/AboutDialog.h"
+#include "forms/qt/AboutDialog.h"
 #include "forms/ModalResult.h"
-#include "forms/OptionDialog.h"
-#include "forms/components/DialogPlacement.h"
+#include "forms/qt/OptionDialog.h"
+#include "forms/qt/components/DialogPlacement.h"
 
 #include <QAction>
 #include <QElapsedTimer>

@@ -13,12 +13,12 @@
 // its own child with its own application object and reports by exit code.
 
 #include "FormsTestSupport.h"
-#include "forms/Application.h"
-#include "forms/MainForm.h"
+#include "forms/qt/Application.h"
+#include "forms/qt/MainForm.h"
 #include "forms/ModalResult.h"
-#include "forms/OptionDialog.h"
-#include "forms/components/ErrorDisplay.h"
-#include "forms/components/SpinEdit.h"
+#include "forms/qt/OptionDialog.h"
+#include "forms/qt/components/ErrorDisplay.h"
+#include "forms/qt/components/SpinEdit.h"
 
 #include <QAction>
 #include <QDir>

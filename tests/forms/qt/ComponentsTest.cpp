@@ -4,10 +4,10 @@
 // application object.
 
 #include "FormsTestSupport.h"
-#include "forms/Application.h"
-#include "forms/components/ErrorDisplay.h"
-#include "forms/components/StateProgressBar.h"
-#include "forms/components/Taskbar.h"
+#include "forms/qt/Application.h"
+#include "forms/qt/components/ErrorDisplay.h"
+#include "forms/qt/components/StateProgressBar.h"
+#include "forms/qt/components/Taskbar.h"
 
 #include <QTest>
 #include <stdexcept>

@@ -3,8 +3,8 @@
 // own; Qt's pass through to it, and a -platform given there stands over the
 // platform the program would choose.
 #include "forms/AppIdentity.h"
-#include "forms/Application.h"
-#include "forms/MainForm.h"
+#include "forms/qt/Application.h"
+#include "forms/qt/MainForm.h"
 #include "platform/linux/QtPlatform.h"
 #include "resources/AppIcon.h"
 

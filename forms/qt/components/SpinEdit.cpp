@@ -1,6 +1,6 @@
-#include "forms/components/SpinEdit.h"
+#include "forms/qt/components/SpinEdit.h"
 
-#include "forms/components/DesktopActions.h"
+#include "forms/qt/components/DesktopActions.h"
 #include "settings/IntegerText.h"
 
 #include <QFocusEvent>

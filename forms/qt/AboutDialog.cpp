@@ -1,8 +1,8 @@
-#include "forms/AboutDialog.h"
+#include "forms/qt/AboutDialog.h"
 
 #include "forms/ModalResult.h"
-#include "forms/components/DesktopActions.h"
-#include "forms/components/DialogPlacement.h"
+#include "forms/qt/components/DesktopActions.h"
+#include "forms/qt/components/DialogPlacement.h"
 #include "ui_AboutDialog.h"
 
 #include <QIcon>

@@ -1,6 +1,6 @@
-#include "forms/Application.h"
+#include "forms/qt/Application.h"
 
-#include "forms/components/ErrorDisplay.h"
+#include "forms/qt/components/ErrorDisplay.h"
 #include "platform/ProgramFile.h"
 #include "settings/SettingsPath.h"
 

@@ -3,8 +3,8 @@
 // Driving the options dialog as a user would, for the options tests.
 
 #include "DialogTestSupport.h"
-#include "forms/OptionDialog.h"
-#include "forms/components/SpinEdit.h"
+#include "forms/qt/OptionDialog.h"
+#include "forms/qt/components/SpinEdit.h"
 #include "settings/IniFile.h"
 
 #include <QAction>

@@ -4,8 +4,8 @@
 // a fake memory source, recorders for what the dialogs do to the desktop, and
 // a way to act on a modal dialog from inside its exec().
 
-#include "forms/MainForm.h"
-#include "forms/components/DesktopActions.h"
+#include "forms/qt/MainForm.h"
+#include "forms/qt/components/DesktopActions.h"
 #include "gauge/MemoryStatus.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "forms/components/ErrorDisplay.h"
+#include "forms/qt/components/ErrorDisplay.h"
 
 #include <QApplication>
 #include <QMessageBox>

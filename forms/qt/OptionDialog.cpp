@@ -1,11 +1,11 @@
-#include "forms/OptionDialog.h"
+#include "forms/qt/OptionDialog.h"
 
-#include "forms/Application.h"
-#include "forms/MainForm.h"
+#include "forms/qt/Application.h"
+#include "forms/qt/MainForm.h"
 #include "forms/ModalResult.h"
-#include "forms/components/DesktopActions.h"
-#include "forms/components/DialogPlacement.h"
-#include "forms/components/SpinEdit.h"
+#include "forms/qt/components/DesktopActions.h"
+#include "forms/qt/components/DialogPlacement.h"
+#include "forms/qt/components/SpinEdit.h"
 #include "settings/Settings.h"
 #include "ui_OptionDialog.h"
 

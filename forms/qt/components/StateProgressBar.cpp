@@ -1,4 +1,4 @@
-#include "forms/components/StateProgressBar.h"
+#include "forms/qt/components/StateProgressBar.h"
 
 #include <QPalette>
 #include <QProxyStyle>

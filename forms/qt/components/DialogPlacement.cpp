@@ -1,4 +1,4 @@
-#include "forms/components/DialogPlacement.h"
+#include "forms/qt/components/DialogPlacement.h"
 
 #include <QDialog>
 #include <QScreen>

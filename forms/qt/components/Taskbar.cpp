@@ -1,4 +1,4 @@
-#include "forms/components/Taskbar.h"
+#include "forms/qt/components/Taskbar.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The about box: its texts and icon, the link, and how it closes.
 
-#include "forms/AboutDialog.h"
+#include "forms/qt/AboutDialog.h"
 
 #include "DialogTestSupport.h"
 #include "forms/ModalResult.h"

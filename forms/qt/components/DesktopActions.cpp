@@ -1,4 +1,4 @@
-#include "forms/components/DesktopActions.h"
+#include "forms/qt/components/DesktopActions.h"
 
 #include <QApplication>
 #include <QDesktopServices>
