@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/qt/components/Taskbar.h"
+#include "gauge/Taskbar.h"
 #include "gauge/GaugeState.h"
 #include "gauge/Indicators.h"
 #include "gauge/RefreshTick.h"

@@ -1,5 +1,7 @@
 #include "forms/qt/components/ErrorDisplay.h"
 
+#include "settings/ErrorText.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <utility>
@@ -26,11 +28,7 @@ TErrorBoxPresenter &Presenter() {
 } // namespace
 
 QString ErrorBoxText(std::string_view message) {
-  QString text = QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
-    text += u'.';
-  }
-  return text;
+  return QString::fromStdString(ErrorMessageText(message));
 }
 
 TErrorBoxPresenter SetErrorBoxPresenter(TErrorBoxPresenter presenter) {

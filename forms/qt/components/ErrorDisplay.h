@@ -6,10 +6,7 @@
 
 namespace dq {
 
-// The error box's text for an exception message: the message, with "."
-// appended when it is not empty and its last character's code is above that
-// of ".". Works on UTF-8 bytes: a multi-byte character's last byte is always
-// above ".", as is the character itself.
+// The error box's text for an exception message, by ErrorMessageText's rule.
 QString ErrorBoxText(std::string_view message);
 
 // Shows one error: text in a box captioned caption. Returns when the user has

@@ -1,13 +1,12 @@
 // The small components the main window is built from: the error display and
-// the application object's catch-all, the coloured bar, and the taskbar
-// component's hold-and-hand-over rules. Runs under the program's own
-// application object.
+// the application object's catch-all, and the coloured bar. Runs under the
+// program's own application object. (The error text and the taskbar rules are
+// the portable core's, tested there.)
 
 #include "FormsTestSupport.h"
 #include "forms/qt/Application.h"
 #include "forms/qt/components/ErrorDisplay.h"
 #include "forms/qt/components/StateProgressBar.h"
-#include "forms/qt/components/Taskbar.h"
 
 #include <QTest>
 #include <stdexcept>
@@ -63,56 +62,16 @@ public:
   int Paints = 0;
 };
 
-TTaskBarProgressState StateNamed(const QString &name) {
-  for (const auto state : {TTaskBarProgressState::None, TTaskBarProgressState::Indeterminate,
-                           TTaskBarProgressState::Normal, TTaskBarProgressState::Error,
-                           TTaskBarProgressState::Paused}) {
-    if (TRecordingBackend::StateName(state) == name) {
-      return state;
-    }
-  }
-  return TTaskBarProgressState::Indeterminate;
-}
-
 } // namespace
 
 class TComponentsTest : public QObject {
   Q_OBJECT
 
 private slots:
-  void errorBoxText_data();
-  void errorBoxText();
   void escapingExceptionsAreShownAndTheProgramRunsOn();
   void barColoursEachState();
   void barRepaintsOnlyOnChange();
-  void taskbarHoldsAndHandsOver_data();
-  void taskbarHoldsAndHandsOver();
-  void taskbarWithoutBackendOnlyHolds();
 };
-
-void TComponentsTest::errorBoxText_data() {
-  QTest::addColumn<QByteArray>("message");
-  QTest::addColumn<QString>("text");
-  QTest::newRow("empty") << QByteArray("") << "";
-  QTest::newRow("letter") << QByteArray("Disk full") << "Disk full.";
-  QTest::newRow("ends in a dot") << QByteArray("Disk full.") << "Disk full.";
-  QTest::newRow("'/' is above '.'") << QByteArray("C:/") << "C:/.";
-  QTest::newRow("digit") << QByteArray("code 5") << "code 5.";
-  QTest::newRow("'-' is below '.'") << QByteArray("a-") << "a-";
-  QTest::newRow("'!' is below '.'") << QByteArray("Stop!") << "Stop!";
-  QTest::newRow("space") << QByteArray("trailing ") << "trailing ";
-  QTest::newRow("Japanese") << QByteArray("/opt/dq/Dravenquill.ini に書き込めません")
-                            << "/opt/dq/Dravenquill.ini に書き込めません.";
-  QTest::newRow("Japanese full stop") << QByteArray("終わり。") << "終わり。.";
-}
-
-void TComponentsTest::errorBoxText() {
-  QFETCH(QByteArray, message);
-  QFETCH(QString, text);
-  QCOMPARE(
-      ErrorBoxText(std::string_view(message.constData(), static_cast<std::size_t>(message.size()))),
-      text);
-}
 
 void TComponentsTest::escapingExceptionsAreShownAndTheProgramRunsOn() {
   TErrorRecorder recorder;
@@ -179,70 +138,6 @@ void TComponentsTest::barRepaintsOnlyOnChange() {
   counter.Paints = 0;
   bar.SetState(TProgressBarState::pbsError);
   QTRY_VERIFY(counter.Paints > 0);
-}
-
-void TComponentsTest::taskbarHoldsAndHandsOver_data() {
-  QTest::addColumn<QStringList>("steps"); // "state X", "value N" or "announce"
-  QTest::addColumn<QStringList>("handed");
-  QTest::addColumn<QString>("heldState");
-  QTest::addColumn<qint64>("heldValue");
-
-  QTest::newRow("as created") << QStringList() << QStringList() << "Normal" << qint64(0);
-  QTest::newRow("equal values ignored")
-      << QStringList({"state Normal", "value 0"}) << QStringList() << "Normal" << qint64(0);
-  QTest::newRow("value, then state")
-      << QStringList({"value 57"}) << QStringList({"value 57/100", "state Normal"}) << "Normal"
-      << qint64(57);
-  QTest::newRow("state change hands the held value too")
-      << QStringList({"value 30", "state Error", "state Error"})
-      << QStringList({"value 30/100", "state Normal", "value 30/100", "state Error"}) << "Error"
-      << qint64(30);
-  QTest::newRow("above the maximum held as the maximum")
-      << QStringList({"value 150", "value 100", "value 250"})
-      << QStringList({"value 100/100", "state Normal"}) << "Normal" << qint64(100);
-  QTest::newRow("negative held as 0")
-      << QStringList({"value 10", "value -5"})
-      << QStringList({"value 10/100", "state Normal", "value 0/100", "state Normal"}) << "Normal"
-      << qint64(0);
-  QTest::newRow("every announcement hands both again")
-      << QStringList({"state Paused", "value 70", "announce", "announce"})
-      << QStringList({"value 0/100", "state Paused", "value 70/100", "state Paused", "value 70/100",
-                      "state Paused", "value 70/100", "state Paused"})
-      << "Paused" << qint64(70);
-}
-
-void TComponentsTest::taskbarHoldsAndHandsOver() {
-  QFETCH(QStringList, steps);
-  QFETCH(QStringList, handed);
-  QFETCH(QString, heldState);
-  QFETCH(qint64, heldValue);
-
-  auto calls = std::make_shared<QStringList>();
-  auto backend = std::make_unique<TRecordingBackend>(calls);
-  const auto announced = backend->Announced;
-  TTaskbar taskbar(std::move(backend));
-  for (const QString &step : steps) {
-    const QString argument = step.section(u' ', 1);
-    if (step.startsWith("state")) {
-      taskbar.SetProgressState(StateNamed(argument));
-    } else if (step.startsWith("value")) {
-      taskbar.SetProgressValue(argument.toLongLong());
-    } else {
-      QVERIFY(*announced);
-      (*announced)();
-    }
-  }
-  QCOMPARE(*calls, handed);
-  QCOMPARE(TRecordingBackend::StateName(taskbar.ProgressState()), heldState);
-  QCOMPARE(taskbar.ProgressValue(), heldValue);
-}
-
-void TComponentsTest::taskbarWithoutBackendOnlyHolds() {
-  TTaskbar taskbar(nullptr);
-  taskbar.SetProgressState(TTaskBarProgressState::Error);
-  taskbar.SetProgressValue(1000);
-  QCOMPARE(taskbar.ProgressState(), TTaskBarProgressState::Error);
-  QCOMPARE(taskbar.ProgressValue(), TTaskbar::ProgressMaxValue);
 }
 
 int main(int argc, char *argv[]) {

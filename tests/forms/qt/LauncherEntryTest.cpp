@@ -4,7 +4,7 @@
 
 #include "platform/linux/LauncherEntry.h"
 
-#include "forms/qt/components/Taskbar.h"
+#include "gauge/Taskbar.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

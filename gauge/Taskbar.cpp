@@ -1,10 +1,10 @@
-#include "forms/qt/components/Taskbar.h"
+#include "gauge/Taskbar.h"
 
 #include <algorithm>
 
 namespace dq {
 
-TTaskbar::TTaskbar(std::unique_ptr<platform::ITaskbarBackend> backend)
+TTaskbar::TTaskbar(std::unique_ptr<ITaskbarBackend> backend)
     : Backend(std::move(backend)) {
   if (Backend) {
     Backend->SetAnnouncedHandler([this] { HandOver(); });
