@@ -4,8 +4,7 @@
 
 namespace dq {
 
-TTaskbar::TTaskbar(std::unique_ptr<ITaskbarBackend> backend)
-    : Backend(std::move(backend)) {
+TTaskbar::TTaskbar(std::unique_ptr<ITaskbarBackend> backend) : Backend(std::move(backend)) {
   if (Backend) {
     Backend->SetAnnouncedHandler([this] { HandOver(); });
   }

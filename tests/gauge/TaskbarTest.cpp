@@ -5,7 +5,6 @@
 #include "gauge/Taskbar.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <random>
+#include <string>
 
 namespace dq {
 namespace {
@@ -44,9 +45,9 @@ TEST(IniFile, TypedWritesUseTheWrittenForms) {
 class IniFileOnDisk : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/dq-inifile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Folder = pattern;
+    std::random_device seed;
+    Folder = std::filesystem::temp_directory_path() / ("dq-inifile-" + std::to_string(seed()));
+    ASSERT_TRUE(std::filesystem::create_directory(Folder));
   }
   void TearDown() override { std::filesystem::remove_all(Folder); }
 

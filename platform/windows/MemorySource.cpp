@@ -1,0 +1,32 @@
+#include "platform/MemorySource.h"
+
+#include <windows.h>
+
+namespace dq::platform {
+namespace {
+
+static_assert(sizeof(MEMORYSTATUSEX) == MemoryStatusLength,
+              "the gauge announces the size of the system's record");
+
+// The system's own reading: load, total and available come from one call, so
+// no formula of ours stands between the system and the gauge.
+class TGlobalMemoryStatus final : public IMemorySource {
+public:
+  void Read(TMemoryStatus &status) override {
+    MEMORYSTATUSEX record{};
+    record.dwLength = sizeof(record);
+    if (::GlobalMemoryStatusEx(&record) == 0)
+      record = MEMORYSTATUSEX{};
+    status.dwMemoryLoad = record.dwMemoryLoad;
+    status.ullTotalPhys = record.ullTotalPhys;
+    status.ullAvailPhys = record.ullAvailPhys;
+  }
+};
+
+} // namespace
+
+std::unique_ptr<IMemorySource> CreateSystemMemorySource() {
+  return std::make_unique<TGlobalMemoryStatus>();
+}
+
+} // namespace dq::platform

@@ -1,0 +1,306 @@
+// The profile store on Windows: reads scan the file in chunks and stop at the
+// answer; a write takes a lock named after the file, reads the whole file,
+// and replaces it with a fully written and flushed temporary file in the same
+// folder (ReplaceFileW, which keeps the old file's attributes and security,
+// or MoveFileExW for a new file).
+//
+// Files a write may leave: the settings file itself. The temporary file
+// ".<name>.XXXXXX" is deleted on every failure; only a crash between its
+// creation and the replacement can leave one behind, never a damaged settings
+// file, and the next write of that file deletes it.
+// Where the folder refuses new files but the settings file itself may be
+// written, the same bytes are written into it in place instead: the change
+// then is not atomic, but it is made.
+// The lock is a named mutex rather than a lock file, so it works in a folder
+// that refuses new files, and the system releases it when a writer dies.
+
+#include <windows.h>
+// <windows.h> maps this name onto the old win.ini call; the store's own
+// function of that name is meant here.
+#undef WriteProfileString
+
+#include "platform/ProfileStore.h"
+#include "platform/windows/WideText.h"
+#include "settings/ProfileText.h"
+
+#include <cstdint>
+#include <optional>
+#include <random>
+
+namespace dq::platform {
+namespace {
+
+constexpr DWORD ChunkSize = 64 * 1024;
+constexpr DWORD LockPatienceMs = 5000;
+constexpr int TempNameAttempts = 100;
+constexpr std::size_t TempSuffixLength = 6;
+constexpr std::wstring_view TempLetters =
+    L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+class THandle {
+public:
+  explicit THandle(HANDLE handle) : Handle(handle) {}
+  THandle(const THandle &) = delete;
+  THandle &operator=(const THandle &) = delete;
+  ~THandle() { Close(); }
+  HANDLE Get() const { return Handle; }
+  bool Valid() const { return Handle != nullptr && Handle != INVALID_HANDLE_VALUE; }
+  // Closes now and reports whether the close succeeded.
+  bool Close() {
+    const bool valid = Valid();
+    const bool closed = valid && ::CloseHandle(Handle) != 0;
+    Handle = nullptr;
+    return !valid || closed;
+  }
+
+private:
+  HANDLE Handle;
+};
+
+// Deletes the temporary file unless the replacement has taken it.
+class TTempFile {
+public:
+  explicit TTempFile(std::wstring path) : Path(std::move(path)) {}
+  TTempFile(const TTempFile &) = delete;
+  TTempFile &operator=(const TTempFile &) = delete;
+  ~TTempFile() {
+    if (!Path.empty())
+      ::DeleteFileW(Path.c_str());
+  }
+  void Release() { Path.clear(); }
+
+private:
+  std::wstring Path;
+};
+
+// Held while one write of one settings file runs; a second instance of the
+// program writing the same file waits for it.
+class TWriteLock {
+public:
+  explicit TWriteLock(const std::wstring &path)
+      : Mutex(::CreateMutexW(nullptr, FALSE, LockName(path).c_str())) {}
+  TWriteLock(const TWriteLock &) = delete;
+  TWriteLock &operator=(const TWriteLock &) = delete;
+  ~TWriteLock() {
+    if (Owned)
+      ::ReleaseMutex(Mutex.Get());
+  }
+
+  bool Acquire() {
+    if (!Mutex.Valid())
+      return false;
+    // An abandoned lock belonged to a writer that died; the file it left is
+    // whole either way, so the lock is simply taken over.
+    const DWORD result = ::WaitForSingleObject(Mutex.Get(), LockPatienceMs);
+    Owned = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+    return Owned;
+  }
+
+private:
+  // One name per file, whatever the letter case of the path it was reached by.
+  static std::wstring LockName(const std::wstring &path) {
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD length =
+        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+      full.resize(length);
+      length = ::GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+    }
+    full.resize(length < full.size() ? length : 0);
+    if (full.empty())
+      full = path;
+    ::CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+    std::uint64_t hash = 14695981039346656037ULL; // FNV-1a
+    for (const wchar_t unit : full) {
+      hash ^= static_cast<std::uint16_t>(unit);
+      hash *= 1099511628211ULL;
+    }
+    wchar_t name[64];
+    ::wsprintfW(name, L"Local\\Dravenquill.Settings.%08lX%08lX",
+                static_cast<unsigned long>(hash >> 32), static_cast<unsigned long>(hash));
+    return name;
+  }
+
+  THandle Mutex;
+  bool Owned = false;
+};
+
+// The folder part of path with its separator, and the file's name.
+std::pair<std::wstring, std::wstring> SplitPath(const std::wstring &path) {
+  const std::size_t end = path.find_last_of(L"\\/:");
+  if (end == std::wstring::npos)
+    return {L"", path};
+  return {path.substr(0, end + 1), path.substr(end + 1)};
+}
+
+bool ReadAll(HANDLE file, std::string &bytes) {
+  std::string chunk(ChunkSize, '\0');
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(file, chunk.data(), ChunkSize, &got, nullptr))
+      return false;
+    if (got == 0)
+      return true;
+    bytes.append(chunk.data(), got);
+  }
+}
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD size = bytes.size() > ChunkSize ? ChunkSize : static_cast<DWORD>(bytes.size());
+    DWORD put = 0;
+    if (!::WriteFile(file, bytes.data(), size, &put, nullptr) || put == 0)
+      return false;
+    bytes.remove_prefix(put);
+  }
+  return true;
+}
+
+bool IsTempName(std::wstring_view entry, const std::wstring &name) {
+  const std::size_t prefixLength = name.size() + 2;
+  if (entry.size() != prefixLength + TempSuffixLength || entry[0] != L'.' ||
+      entry.substr(1, name.size()) != name || entry[prefixLength - 1] != L'.')
+    return false;
+  return entry.substr(prefixLength).find_first_not_of(TempLetters) == std::wstring_view::npos;
+}
+
+// Deletes temporary files of this settings file that a writer killed before
+// its replacement left behind. Only a lock holder has a live one, so under
+// the lock every such file is a leftover.
+void RemoveLeftoverTemps(const std::wstring &folder, const std::wstring &name) {
+  WIN32_FIND_DATAW found{};
+  const std::wstring pattern = folder + L"." + name + L".*";
+  const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE)
+    return;
+  do {
+    if (IsTempName(found.cFileName, name))
+      ::DeleteFileW((folder + found.cFileName).c_str());
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
+// Creates ".<name>.XXXXXX" beside the settings file; the handle is invalid
+// when the folder refuses it.
+HANDLE CreateTemp(const std::wstring &folder, const std::wstring &name, std::wstring &tempPath) {
+  std::random_device seed;
+  std::mt19937 random(seed());
+  std::uniform_int_distribution<std::size_t> pick(0, TempLetters.size() - 1);
+  for (int attempt = 0; attempt < TempNameAttempts; ++attempt) {
+    tempPath = folder + L"." + name + L".";
+    for (std::size_t i = 0; i < TempSuffixLength; ++i)
+      tempPath += TempLetters[pick(random)];
+    const HANDLE file = ::CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
+      return file;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// The same bytes written over the file itself, for a folder that refuses the
+// temporary file.
+bool WriteInPlace(const std::wstring &target, std::string_view bytes) {
+  THandle file(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid() || !WriteAll(file.Get(), bytes) || !::SetEndOfFile(file.Get()) ||
+      !::FlushFileBuffers(file.Get()))
+    return false;
+  return file.Close();
+}
+
+bool WriteLocked(const std::wstring &target, std::string_view section, std::string_view key,
+                 std::string_view value) {
+  const auto [folder, name] = SplitPath(target);
+  if (name.empty())
+    return false;
+  RemoveLeftoverTemps(folder, name);
+
+  std::string oldBytes;
+  bool exists = false;
+  {
+    THandle old(::CreateFileW(target.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!old.Valid() && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+      return false;
+    if (old.Valid()) {
+      exists = true;
+      if (::GetFileType(old.Get()) != FILE_TYPE_DISK || !ReadAll(old.Get(), oldBytes))
+        return false;
+    }
+  }
+  // A file set read-only is changed by no one, the administrator included.
+  if (exists && (::GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY) != 0)
+    return false;
+
+  const std::optional<std::string> newBytes = SetProfileValue(oldBytes, section, key, value);
+  if (!newBytes)
+    return false;
+
+  std::wstring tempPath;
+  THandle temp(CreateTemp(folder, name, tempPath));
+  if (!temp.Valid()) {
+    const DWORD error = ::GetLastError();
+    return exists && error == ERROR_ACCESS_DENIED && WriteInPlace(target, *newBytes);
+  }
+  TTempFile tempGuard(tempPath);
+  if (!WriteAll(temp.Get(), *newBytes) || !::FlushFileBuffers(temp.Get()) || !temp.Close())
+    return false;
+  const bool replaced =
+      exists ? ::ReplaceFileW(target.c_str(), tempPath.c_str(), nullptr,
+                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+             : ::MoveFileExW(tempPath.c_str(), target.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!replaced)
+    return false;
+  tempGuard.Release();
+  return true;
+}
+
+} // namespace
+
+bool ReadProfileString(const std::string &path, std::string_view section, std::string_view key,
+                       std::string &value) {
+  try {
+    const std::wstring target = Widen(path);
+    if (target.empty())
+      return false;
+    THandle file(::CreateFileW(target.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    // Only a file on disk: a device or a pipe could block the reader.
+    if (!file.Valid() || ::GetFileType(file.Get()) != FILE_TYPE_DISK)
+      return false;
+    TProfileScanner scanner(section, key);
+    std::string chunk(ChunkSize, '\0');
+    for (;;) {
+      DWORD got = 0;
+      if (!::ReadFile(file.Get(), chunk.data(), ChunkSize, &got, nullptr))
+        return false;
+      if (got == 0 || scanner.Feed(std::string_view(chunk.data(), got)))
+        break;
+    }
+    std::optional<std::string> found = scanner.Finish();
+    if (!found)
+      return false;
+    value = std::move(*found);
+    return true;
+  } catch (...) {
+    return false; // out of memory on a huge line: the caller takes its default
+  }
+}
+
+bool WriteProfileString(const std::string &path, std::string_view section, std::string_view key,
+                        std::string_view value) {
+  try {
+    const std::wstring target = Widen(path);
+    if (target.empty())
+      return false;
+    TWriteLock lock(target);
+    return lock.Acquire() && WriteLocked(target, section, key, value);
+  } catch (...) {
+    return false;
+  }
+}
+
+} // namespace dq::platform
