@@ -1,0 +1,311 @@
+#include "forms/win32/MainForm.h"
+
+#include "forms/win32/AboutDialog.h"
+#include "forms/win32/Application.h"
+#include "forms/win32/ResourceIds.h"
+#include "forms/win32/components/Dpi.h"
+#include "platform/windows/WideText.h"
+#include "settings/Settings.h"
+#include "settings/SettingsPath.h"
+
+#include <stdexcept>
+#include <system_error>
+#include <windowsx.h>
+
+namespace dq {
+
+TMain *Main = nullptr;
+
+namespace {
+
+constexpr UINT_PTR RefTimerId = 1;
+constexpr UINT RefreshIntervalMs = 100;
+constexpr int ClientWidth = 424;
+constexpr int ClientHeight = 21;
+// A caption, a thin fixed border, the window menu and the minimise box:
+// no sizing frame, no maximise box.
+constexpr DWORD MainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD MainExStyle = 0;
+// The window menu's about entry; the identifier 0 is what HandleSysCommand knows it by.
+constexpr UINT SystemAboutId = 0;
+constexpr wchar_t SystemAboutCaption[] = L"バージョン情報(&A)..";
+// RightMenu's items top to bottom: the actions they are bound to, 0 for the separator.
+constexpr UINT RightMenuItems[] = {IDA_OPTIONDLGSHOW, IDA_TOPMOST, 0, IDA_SHOWABOUT};
+
+HINSTANCE Instance() {
+  return ::GetModuleHandleW(nullptr);
+}
+
+void RegisterMainClass(WNDPROC procedure) {
+  static const ATOM atom = [procedure] {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = Instance();
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = TMain::ClassName;
+    return ::RegisterClassExW(&windowClass);
+  }();
+  if (atom == 0)
+    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
+                            "RegisterClassExW");
+}
+
+} // namespace
+
+TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPath,
+             std::unique_ptr<platform::TTaskbarList> taskbarList)
+    : TaskbarList(taskbarList.get()),
+      MemoryTaskBar(std::make_unique<TTaskbar>(std::move(taskbarList))), Memory(std::move(memory)),
+      // The options dialog arrives in a later version; until then its command
+      // is there but unavailable.
+      Actions{
+          {{IDA_OPTIONDLGSHOW, L"オプション(&O)", false, false, false, nullptr},
+           {IDA_TOPMOST, L"最前面に表示(&T)", true, true, false, &TMain::TopMostExecute},
+           {IDA_SHOWABOUT, L"バージョン情報(&A)..", false, true, false, &TMain::ShowAboutExecute}}},
+      ProgramPath(programPath) {
+  RegisterMainClass(WindowProc);
+  // The system picks the place; WM_CREATE sets the size for the monitor's DPI.
+  const HWND window =
+      ::CreateWindowExW(MainExStyle, ClassName, L"", MainStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                        ClientWidth, ClientHeight, nullptr, nullptr, Instance(), this);
+  if (window == nullptr)
+    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
+                            "CreateWindowExW");
+  Main = this;
+  // A failure here is reported and creation goes on: the window still shows.
+  RunHandler(Window, [this] { FormCreate(); });
+}
+
+TMain::~TMain() {
+  if (Window != nullptr)
+    ::DestroyWindow(Window);
+  if (Main == this)
+    Main = nullptr;
+  if (BigIcon != nullptr)
+    ::DestroyIcon(BigIcon);
+  if (SmallIcon != nullptr)
+    ::DestroyIcon(SmallIcon);
+}
+
+const TAction *TMain::Action(UINT id) const {
+  for (const TAction &action : Actions) {
+    if (action.Id == id)
+      return &action;
+  }
+  return nullptr;
+}
+
+TAction *TMain::FindAction(UINT id) {
+  return const_cast<TAction *>(static_cast<const TMain *>(this)->Action(id));
+}
+
+LRESULT CALLBACK TMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto *form = static_cast<TMain *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
+    form->Window = window;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  auto *form = reinterpret_cast<TMain *>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (form == nullptr)
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  const LRESULT result = form->HandleMessage(message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    form->Window = nullptr;
+  }
+  return result;
+}
+
+LRESULT TMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == platform::TaskbarButtonCreatedMessage() && message != 0) {
+    RunHandler(Window, [this] { TaskbarList->ButtonCreated(); });
+    return 0;
+  }
+  switch (message) {
+  case WM_CREATE: {
+    const UINT dpi = WindowDpi(Window);
+    ApplyDpi(dpi);
+    RECT client{};
+    ::GetClientRect(Window, &client);
+    MemoryBar.Create(Window, client);
+    TaskbarList->AttachWindow(Window);
+    AllowMessageFrom(Window, platform::TaskbarButtonCreatedMessage());
+    // The timer counts from here; its first tick needs the message loop, so
+    // it always follows FormCreate.
+    ::SetTimer(Window, RefTimerId, RefreshIntervalMs, nullptr);
+    return 0;
+  }
+  case WM_SIZE:
+    ::MoveWindow(MemoryBar.Handle(), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+    return 0;
+  case WM_DPICHANGED: {
+    const auto *suggested = reinterpret_cast<const RECT *>(lParam);
+    ::SetWindowPos(Window, nullptr, suggested->left, suggested->top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ApplyDpi(HIWORD(wParam));
+    return 0;
+  }
+  case WM_TIMER:
+    if (wParam == RefTimerId) {
+      RunHandler(Window, [this] { RefTimerTimer(); });
+      return 0;
+    }
+    break;
+  case WM_COMMAND:
+    // Menu choices (notification code 0, no control) run their action.
+    if (HIWORD(wParam) == 0 && lParam == 0) {
+      if (TAction *action = FindAction(LOWORD(wParam))) {
+        Execute(*action);
+        return 0;
+      }
+    }
+    break;
+  case WM_CONTEXTMENU:
+    RunHandler(Window, [this, lParam] { PopupRightMenu(lParam); });
+    return 0;
+  case WM_SYSCOMMAND:
+    HandleSysCommand(wParam, lParam);
+    return 0;
+  case WM_DESTROY:
+    ::KillTimer(Window, RefTimerId);
+    return 0;
+  default:
+    break;
+  }
+  return ::DefWindowProcW(Window, message, wParam, lParam);
+}
+
+void TMain::FormCreate() {
+  // The window menu's own copy; the entries stay for the window's whole life,
+  // since stacking changes never create the window anew.
+  const HMENU systemMenu = ::GetSystemMenu(Window, FALSE);
+  ::InsertMenuW(systemMenu, 0, MF_BYPOSITION | MF_STRING, SystemAboutId, SystemAboutCaption);
+  ::InsertMenuW(systemMenu, 1, MF_BYPOSITION | MF_SEPARATOR, SystemAboutId, nullptr);
+  IniFilePath = SettingsPathFor(ProgramPath, platform::FolderSeparators());
+  IniFile = std::make_unique<TIniFile>(IniFilePath);
+  LoadSettings();
+  PrepareGaugeState(GaugeState);
+}
+
+void TMain::RefTimerTimer() {
+  Tick.Run(GaugeState, TTickTargets{*Memory, MemoryBar, *MemoryTaskBar, *this});
+}
+
+void TMain::TopMostExecute() {
+  TAction &topMost = *FindAction(IDA_TOPMOST);
+  // The action has already flipped its check mark.
+  try {
+    IniFile->WriteBool(SettingsSection, Keys::TopMost, topMost.Checked);
+  } catch (...) {
+    // The stacking stays as it was, so the check mark must show it again.
+    topMost.Checked = StayOnTop();
+    throw;
+  }
+  LoadSettings();
+}
+
+void TMain::ShowAboutExecute() {
+  TAbout dialog(Window);
+  dialog.ShowModal();
+}
+
+void TMain::HandleSysCommand(WPARAM wParam, LPARAM lParam) {
+  // The command value is 32 bits; exactly 0 is the about entry, from
+  // whatever source.
+  if (static_cast<std::uint32_t>(wParam) == SystemAboutId)
+    Execute(*FindAction(IDA_SHOWABOUT));
+  ::DefWindowProcW(Window, WM_SYSCOMMAND, wParam, lParam);
+}
+
+void TMain::LoadSettings() {
+  const TLoadedSettings settings = ReadSettings(*IniFile);
+  ApplyToGauge(settings, GaugeState);
+  FindAction(IDA_TOPMOST)->Checked = settings.TopMostChecked; // does not execute the command
+  ApplyStayOnTop(settings.StayOnTop);
+}
+
+void TMain::Execute(TAction &action) {
+  if (!action.Enabled || action.Execute == nullptr)
+    return;
+  if (action.AutoCheck)
+    action.Checked = !action.Checked;
+  RunHandler(Window, [this, &action] { (this->*action.Execute)(); });
+}
+
+void TMain::ApplyStayOnTop(bool stayOnTop) {
+  if (stayOnTop == FormStyleStayOnTop)
+    return;
+  FormStyleStayOnTop = stayOnTop;
+  // Only the place in the z-order changes: no move, no resize, no activation.
+  ::SetWindowPos(Window, stayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void TMain::PopupRightMenu(LPARAM screenPoint) {
+  POINT point{GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
+  if (point.x == -1 && point.y == -1) {
+    // From the keyboard: over the middle of the bar.
+    RECT client{};
+    ::GetClientRect(Window, &client);
+    point = {(client.right - client.left) / 2, (client.bottom - client.top) / 2};
+    ::ClientToScreen(Window, &point);
+  }
+  // Built afresh each time, so the items show the actions as they are now.
+  const HMENU menu = ::CreatePopupMenu();
+  if (menu == nullptr)
+    return;
+  for (const UINT id : RightMenuItems) {
+    if (id == 0) {
+      ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    const TAction &action = *Action(id);
+    const UINT flags = static_cast<UINT>(MF_STRING) |
+                       static_cast<UINT>(action.Checked ? MF_CHECKED : MF_UNCHECKED) |
+                       static_cast<UINT>(action.Enabled ? MF_ENABLED : MF_GRAYED);
+    ::AppendMenuW(menu, flags, action.Id, action.Caption);
+  }
+  // The choice arrives as WM_COMMAND once the menu has closed.
+  ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, point.x, point.y, 0,
+                   Window, nullptr);
+  ::DestroyMenu(menu);
+}
+
+void TMain::SetCaption(std::string_view text) {
+  // Compared as bytes first, so a steady load converts and sets nothing.
+  if (text == ShownCaption)
+    return;
+  ShownCaption.assign(text);
+  ::SetWindowTextW(Window, platform::Widen(text).c_str());
+}
+
+void TMain::ApplyDpi(UINT dpi) {
+  const SIZE size = WindowSizeForClient(ClientWidth, ClientHeight, MainStyle, MainExStyle, dpi);
+  ::SetWindowPos(Window, nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  LoadIcons(dpi);
+}
+
+void TMain::LoadIcons(UINT dpi) {
+  // The window's own icons in the sizes this monitor wants, from MAINICON;
+  // the ones they replace are freed once the window no longer uses them.
+  const auto load = [dpi](int metric) {
+    const int size = SystemMetricForDpi(metric, dpi);
+    return static_cast<HICON>(
+        ::LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+  };
+  const HICON big = load(SM_CXICON);
+  const HICON small = load(SM_CXSMICON);
+  ::SendMessageW(Window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  ::SendMessageW(Window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  if (BigIcon != nullptr)
+    ::DestroyIcon(BigIcon);
+  if (SmallIcon != nullptr)
+    ::DestroyIcon(SmallIcon);
+  BigIcon = big;
+  SmallIcon = small;
+}
+
+} // namespace dq

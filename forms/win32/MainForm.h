@@ -1,0 +1,118 @@
+#pragma once
+
+#include "forms/win32/components/ProgressBar.h"
+#include "gauge/GaugeState.h"
+#include "gauge/RefreshTick.h"
+#include "gauge/Taskbar.h"
+#include "platform/MemorySource.h"
+#include "platform/ProgramFile.h"
+#include "platform/windows/TaskbarList.h"
+#include "settings/IniFile.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <windows.h>
+
+namespace dq {
+
+class TMain;
+
+// A command of the main window, as the popup menu's items show and run it.
+struct TAction {
+  UINT Id;
+  const wchar_t *Caption;
+  bool AutoCheck; // executing flips Checked before the handler runs
+  bool Enabled;
+  bool Checked;
+  void (TMain::*Execute)();
+};
+
+// The program's one lasting window (window class "TMain"): a fixed 424x21
+// strip filled by the memory bar, refreshed every 100 ms, with the load and
+// the amounts in its title, a popup menu with three commands and an about
+// entry at the top of its window menu.
+class TMain final : private ICaptionTarget {
+public:
+  // Makes the window, hidden, and runs FormCreate. The arguments exist so
+  // tests can run the window on fixtures; the defaults give the real program.
+  // programPath is the program file from which the settings file's path is
+  // made (same folder and name, ".ini").
+  explicit TMain(std::unique_ptr<IMemorySource> memory = platform::CreateSystemMemorySource(),
+                 const std::string &programPath = platform::RunningProgramPath(),
+                 std::unique_ptr<platform::TTaskbarList> taskbarList =
+                     std::make_unique<platform::TTaskbarList>());
+  // Destroys the window if it still exists.
+  ~TMain() override;
+
+  TMain(const TMain &) = delete;
+  TMain &operator=(const TMain &) = delete;
+
+  // The settings file, open for the window's whole life. Created by FormCreate.
+  std::unique_ptr<TIniFile> IniFile;
+
+  // The window; null once it has been destroyed (closed).
+  HWND Handle() const { return Window; }
+  // The memory bar's control.
+  HWND MemoryBarHandle() const { return MemoryBar.Handle(); }
+  // What the refresh tick works from, as the last tick or LoadSettings left it.
+  const TGaugeState &Gauge() const { return GaugeState; }
+  // True while the window is kept above other windows.
+  bool StayOnTop() const { return FormStyleStayOnTop; }
+  // The settings file's full path.
+  const std::string &SettingsPath() const { return IniFilePath; }
+  // The taskbar button's progress indicator as the last tick left it.
+  const TTaskbar &TaskBar() const { return *MemoryTaskBar; }
+  // The command with identifier id (IDA_...), or null.
+  const TAction *Action(UINT id) const;
+
+  // The window's class name.
+  static constexpr wchar_t ClassName[] = L"TMain";
+
+private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void FormCreate();
+  void RefTimerTimer();
+  void OptionDlgShowExecute();
+  void TopMostExecute();
+  void ShowAboutExecute();
+  void HandleSysCommand(WPARAM wParam, LPARAM lParam);
+  void LoadSettings();
+
+  // Runs the action's command as a menu choice does; a disabled one does nothing.
+  void Execute(TAction &action);
+  TAction *FindAction(UINT id);
+  // Switches stacking in place; no window call when it is already in force.
+  void ApplyStayOnTop(bool stayOnTop);
+  // Opens RightMenu at screenPoint, or over the window for (-1, -1), the
+  // keyboard's way to a context menu.
+  void PopupRightMenu(LPARAM screenPoint);
+  void SetCaption(std::string_view text) override;
+  // Sizes the window so its client area is 424x21 at 96 DPI scaled to dpi,
+  // and takes the icons of that size.
+  void ApplyDpi(UINT dpi);
+  void LoadIcons(UINT dpi);
+
+  HWND Window = nullptr;
+  TProgressBar MemoryBar;
+  platform::TTaskbarList *TaskbarList = nullptr; // owned by MemoryTaskBar
+  std::unique_ptr<TTaskbar> MemoryTaskBar;
+  std::unique_ptr<IMemorySource> Memory;
+  std::array<TAction, 3> Actions;
+  TRefreshTick Tick;
+  TGaugeState GaugeState;
+  std::string ProgramPath;
+  std::string IniFilePath;
+  std::string ShownCaption; // the title as the last tick set it
+  bool FormStyleStayOnTop = false;
+  HICON BigIcon = nullptr;
+  HICON SmallIcon = nullptr;
+};
+
+// The main window while it exists: set before FormCreate runs, cleared when
+// the window is destroyed. The dialogs reach the settings through it.
+extern TMain *Main;
+
+} // namespace dq

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <windows.h>
+
+namespace dq {
+
+// Moves dialog so its outer frame is centred over owner's, halves rounded
+// toward zero; a left or top edge that would lie outside the work area of
+// owner's monitor is moved right or down onto it. Right and bottom are not
+// checked. Does nothing without an owner.
+void PlaceOverOwner(HWND dialog, HWND owner);
+
+// Gives dialog stay-on-top when owner has it: the dialog moves into the
+// topmost band without moving, resizing or activating, and the owner keeps
+// its place. Otherwise the dialog keeps the normal style.
+void TakeStayOnTopFrom(HWND dialog, HWND owner);
+
+// True when window has the stay-on-top style.
+bool IsStayOnTop(HWND window);
+
+} // namespace dq

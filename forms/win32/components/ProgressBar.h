@@ -1,0 +1,31 @@
+#pragma once
+
+#include "gauge/Indicators.h"
+
+#include <cstdint>
+#include <windows.h>
+
+namespace dq {
+
+// The memory bar: a common-controls progress bar, range 0..100, whose colour
+// stage is the control state (normal green, error red, paused yellow).
+class TProgressBar final : public IProgressBar {
+public:
+  // Makes the control as a child of parent covering bounds, at position 0 in
+  // the normal state.
+  void Create(HWND parent, const RECT &bounds);
+  HWND Handle() const { return Window; }
+
+  // Passed to the control on every call, as PBM_SETSTATE 1, 2 or 3.
+  void SetState(TProgressBarState state) override;
+  // Passed to the control on every call; the control repaints only a change.
+  void SetPosition(std::int32_t position) override;
+
+private:
+  HWND Window = nullptr;
+};
+
+// The control state PBM_SETSTATE takes for state: the member's position plus one.
+WPARAM ProgressControlState(TProgressBarState state);
+
+} // namespace dq

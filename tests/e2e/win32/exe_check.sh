@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# What Dravenquill.exe carries, read from the file as built: it imports only
+# Windows system DLLs (no MinGW runtime beside it), and holds MAINICON in
+# every size, the manifest and the version record.
+# Usage: exe_check.sh Dravenquill.exe
+set -euo pipefail
+
+exe=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+imports=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/{print tolower($3)}' | sort -u)
+echo "imports:" $imports
+system_dlls=" kernel32.dll user32.dll gdi32.dll comctl32.dll ole32.dll oleaut32.dll shell32.dll "
+system_dlls+=" advapi32.dll msvcrt.dll ucrtbase.dll uxtheme.dll shlwapi.dll "
+for dll in $imports; do
+  [[ "$system_dlls" == *" $dll "* ]] || fail "imports $dll, which is no Windows system DLL"
+done
+
+wrestool -x --type=14 --name=MAINICON -o "$work/main.ico" "$exe" 2>/dev/null ||
+  fail "no MAINICON icon group"
+sizes=$(icotool -l "$work/main.ico" | sed -E 's/.*--width=([0-9]+).*--bit-depth=([0-9]+).*/\1:\2/' |
+  sort -n | tr '\n' ' ')
+echo "MAINICON: $sizes"
+[ "$sizes" = "16:32 24:32 32:32 48:32 256:32 " ] || fail "MAINICON sizes are $sizes"
+
+wrestool -x --raw --type=24 --name=1 "$exe" >"$work/manifest.xml" 2>/dev/null || fail "no manifest"
+for needle in '<dpiAwareness[^>]*>PerMonitorV2<' '<dpiAware[^>]*>true/pm<' \
+  'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' 'level="asInvoker"'; do
+  grep -Eq "$needle" "$work/manifest.xml" || fail "manifest lacks $needle"
+done
+
+wrestool -x --raw --type=16 --name=1 "$exe" >"$work/version.bin" 2>/dev/null || fail "no version record"
+# The record's texts are UTF-16, each ended by a NUL.
+iconv -c -f UTF-16LE -t UTF-8 "$work/version.bin" | tr '\0' '\n' | sed '/^$/d' >"$work/version.txt"
+for pair in 'FileVersion 1.0.0.0' 'ProductVersion 1.0.0.0' 'FileDescription Dravenquill' \
+  'ProductName Dravenquill' 'Comments メモリ使用率を視覚的に表示'; do
+  key=${pair%% *}
+  value=${pair#* }
+  grep -a -A1 "$key$" "$work/version.txt" | tail -n1 | grep -qx "$value" ||
+    fail "version record: $key is not $value"
+done
+echo "Dravenquill.exe: imports, icon, manifest and version record as expected"

@@ -1,0 +1,317 @@
+// The Windows main window driven by messages: its shape and menus, the tick
+// (title, bar position, the bar state it asks for), the taskbar hand-overs
+// through a fake ITaskbarList3, the window-menu entry, the popup menu,
+// stay-on-top from the file and the command, and the error display.
+
+#include "forms/win32/MainForm.h"
+
+#include "Win32TestSupport.h"
+#include "forms/ModalResult.h"
+#include "forms/win32/Application.h"
+#include "forms/win32/ResourceIds.h"
+
+#include <commctrl.h>
+
+namespace dq {
+namespace {
+
+using namespace std::chrono_literals;
+using test::MiB;
+
+constexpr UINT MenuGetHandle = 0x01E1; // MN_GETHMENU
+
+class Win32MainForm : public ::testing::Test {
+protected:
+  void SetUp() override { InitializeApplication(); }
+
+  // The window on Folder's settings file (written first when settings is not
+  // empty), the steered reading and the fake taskbar list; shown without
+  // activation, as the program shows it before its first tick.
+  void Open(const std::string &settings = "") {
+    if (!settings.empty())
+      Folder.WriteSettings(settings);
+    auto taskbarList = std::make_unique<platform::TTaskbarList>([this](ITaskbarList3 **list) {
+      ++FactoryCalls;
+      *list = nullptr;
+      if (FAILED(FactoryResult))
+        return FactoryResult;
+      FakeList.AddRef();
+      *list = &FakeList;
+      return S_OK;
+    });
+    Form = std::make_unique<TMain>(std::make_unique<test::TSteeredMemory>(Reading),
+                                   Folder.ProgramPath(), std::move(taskbarList));
+    ::ShowWindow(Form->Handle(), SW_SHOWNOACTIVATE);
+  }
+
+  std::wstring Title() const { return test::WindowText(Form->Handle()); }
+  int BarPosition() const {
+    return static_cast<int>(::SendMessageW(Form->MemoryBarHandle(), PBM_GETPOS, 0, 0));
+  }
+  // Sets the load and waits for a tick that shows it.
+  void TickWithLoad(std::uint32_t load) {
+    Reading->Load = load;
+    const std::wstring start = std::to_wstring(load) + L"%(";
+    ASSERT_TRUE(test::PumpUntil([&] { return Title().starts_with(start); })) << load;
+  }
+  void Command(UINT id) { ::SendMessageW(Form->Handle(), WM_COMMAND, id, 0); }
+
+  test::TProgramFolder Folder;
+  std::shared_ptr<test::TSteeredMemory::TReading> Reading =
+      std::make_shared<test::TSteeredMemory::TReading>(
+          test::TSteeredMemory::TReading{57, 412 * MiB, 960 * MiB});
+  test::TFakeTaskbarList FakeList;
+  int FactoryCalls = 0;
+  HRESULT FactoryResult = S_OK;
+  std::unique_ptr<TMain> Form;
+};
+
+TEST_F(Win32MainForm, IsAFixedStripFilledByTheBar) {
+  Open();
+  const HWND window = Form->Handle();
+  EXPECT_EQ(test::ClassNameOf(window), L"TMain");
+  EXPECT_EQ(Title(), L"") << "empty until the first tick";
+
+  RECT client{};
+  ::GetClientRect(window, &client);
+  EXPECT_EQ(client.right - client.left, 424);
+  EXPECT_EQ(client.bottom - client.top, 21);
+  const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+
+  const HWND bar = Form->MemoryBarHandle();
+  EXPECT_EQ(test::ClassNameOf(bar), L"msctls_progress32");
+  RECT barBounds{};
+  ::GetWindowRect(bar, &barBounds);
+  EXPECT_EQ(barBounds.right - barBounds.left, 424);
+  EXPECT_EQ(barBounds.bottom - barBounds.top, 21);
+  PBRANGE range{};
+  ::SendMessageW(bar, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+  EXPECT_EQ(range.iLow, 0);
+  EXPECT_EQ(range.iHigh, 100);
+
+  EXPECT_NE(::SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(::SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0);
+
+  // The about entry and a separator on top of the window menu, identifier 0.
+  const HMENU systemMenu = ::GetSystemMenu(window, FALSE);
+  wchar_t text[64] = {};
+  ::GetMenuStringW(systemMenu, 0, text, 64, MF_BYPOSITION);
+  EXPECT_STREQ(text, L"バージョン情報(&A)..");
+  EXPECT_EQ(::GetMenuItemID(systemMenu, 0), 0u);
+  EXPECT_TRUE(::GetMenuState(systemMenu, 1, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_GT(::GetMenuItemCount(systemMenu), 3) << "the standard entries stay";
+}
+
+TEST_F(Win32MainForm, TicksPutTheLoadInTitleAndBar) {
+  Open("[Option]\r\nMemoryUnit=2\r\n");
+  ASSERT_TRUE(test::PumpUntil([&] { return !Title().empty(); }));
+  EXPECT_EQ(Title(), L"57%(412MB/960MB)");
+  EXPECT_EQ(BarPosition(), 57);
+
+  TickWithLoad(100);
+  EXPECT_EQ(Title(), L"100%(412MB/960MB)");
+  EXPECT_EQ(BarPosition(), 100);
+}
+
+LRESULT CALLBACK RecordBarState(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR states) {
+  if (message == PBM_SETSTATE)
+    reinterpret_cast<std::vector<WPARAM> *>(states)->push_back(wParam);
+  return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+TEST_F(Win32MainForm, AsksTheBarForTheColourOfTheLoad) {
+  // Wine draws every state alike, so what the form asked the control for is
+  // what is checked: normal 1, error 2, paused 3.
+  Open("[Option]\r\nChangeColor=1\r\n");
+  std::vector<WPARAM> states;
+  ASSERT_TRUE(::SetWindowSubclass(Form->MemoryBarHandle(), RecordBarState, 1,
+                                  reinterpret_cast<DWORD_PTR>(&states)));
+  const struct {
+    std::uint32_t Load;
+    WPARAM State;
+  } cases[] = {{59, PBST_NORMAL}, {60, PBST_PAUSED}, {79, PBST_PAUSED},
+               {80, PBST_ERROR},  {100, PBST_ERROR}, {20, PBST_NORMAL}};
+  for (const auto &test : cases) {
+    TickWithLoad(test.Load);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), test.State) << "load " << test.Load;
+  }
+  ::RemoveWindowSubclass(Form->MemoryBarHandle(), RecordBarState, 1);
+}
+
+TEST_F(Win32MainForm, HandsTheTaskbarValueThenStateOnceTheButtonIsAnnounced) {
+  Open("[Option]\r\nChangeColor=1\r\nSyncSTaskBar=1\r\n");
+  TickWithLoad(70);
+  EXPECT_EQ(FactoryCalls, 0) << "no connection before the shell announces the button";
+
+  const UINT announce = platform::TaskbarButtonCreatedMessage();
+  ::SendMessageW(Form->Handle(), announce, 0, 0);
+  EXPECT_EQ(FactoryCalls, 1);
+  EXPECT_EQ(FakeList.Window, Form->Handle());
+  EXPECT_EQ(FakeList.Calls, (std::vector<std::string>{"value 70/100", "state 8"}));
+
+  test::PumpFor(300ms); // steady ticks hand nothing over
+  EXPECT_EQ(FakeList.Calls.size(), 2u);
+
+  TickWithLoad(85);
+  ::SendMessageW(Form->Handle(), announce, 0, 0); // Explorer restarted
+  EXPECT_EQ(FactoryCalls, 1);
+  // The tick sets the state before the value: each change hands both over.
+  EXPECT_EQ(FakeList.Calls,
+            (std::vector<std::string>{"value 70/100", "state 8", "value 70/100", "state 4",
+                                      "value 85/100", "state 4", "value 85/100", "state 4"}));
+
+  // A failing call changes nothing visible and raises nothing.
+  test::TModalWatcher watcher([](HWND window) { ::PostMessageW(window, WM_CLOSE, 0, 0); });
+  FakeList.Answer = E_FAIL;
+  TickWithLoad(30);
+  EXPECT_EQ(FakeList.Calls.back(), "state 2");
+  test::PumpFor(200ms);
+  EXPECT_EQ(watcher.Seen, 0);
+}
+
+TEST_F(Win32MainForm, ReportsATaskbarThatCannotStartAndTriesAgain) {
+  Open("[Option]\r\nSyncSTaskBar=1\r\n");
+  std::vector<std::wstring> shown;
+  test::TModalWatcher watcher([&](HWND box) {
+    shown.push_back(test::WindowText(box));
+    for (const std::wstring &text : test::StaticTexts(box))
+      shown.push_back(text);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  FactoryResult = E_FAIL;
+  ::SendMessageW(Form->Handle(), platform::TaskbarButtonCreatedMessage(), 0, 0);
+  EXPECT_EQ(shown, (std::vector<std::wstring>{ApplicationTitle(),
+                                              L"タスクバーを初期化できませんでした。エラー: "
+                                              L"-2147467259."}));
+  EXPECT_TRUE(FakeList.Calls.empty());
+
+  FactoryResult = S_OK;
+  ::SendMessageW(Form->Handle(), platform::TaskbarButtonCreatedMessage(), 0, 0);
+  EXPECT_EQ(FactoryCalls, 2);
+  EXPECT_EQ(watcher.Seen, 1);
+  EXPECT_FALSE(FakeList.Calls.empty());
+}
+
+TEST_F(Win32MainForm, SysCommandZeroAndTheMenuItemOpenTheAboutBox) {
+  Open();
+  std::vector<std::wstring> opened;
+  test::TModalWatcher watcher([&](HWND dialog) {
+    opened.push_back(test::WindowText(dialog));
+    EXPECT_EQ(::GetWindow(dialog, GW_OWNER), Form->Handle());
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  const struct {
+    WPARAM Command;
+    std::size_t Opened;
+  } cases[] = {{0, 1}, {0x10, 1}, {0x10000, 1}, {0, 2}};
+  for (const auto &test : cases) {
+    ::SendMessageW(Form->Handle(), WM_SYSCOMMAND, test.Command, 0);
+    EXPECT_EQ(opened.size(), test.Opened) << "command " << test.Command;
+  }
+  Command(IDA_SHOWABOUT);
+  EXPECT_EQ(opened, (std::vector<std::wstring>(3, L"バージョン情報")));
+  EXPECT_TRUE(::IsWindow(Form->Handle()));
+}
+
+struct TMenuItem {
+  std::wstring Text; // "-" for the separator
+  bool Checked;
+  bool Greyed;
+  bool operator==(const TMenuItem &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const TMenuItem &item) {
+  return out << platform::Narrow(item.Text) << (item.Checked ? " checked" : "")
+             << (item.Greyed ? " greyed" : "");
+}
+
+TEST_F(Win32MainForm, ContextMenuShowsTheActions) {
+  Open("[Option]\r\nTopMost=1\r\n");
+  std::vector<TMenuItem> items;
+  test::TModalWatcher watcher([&](HWND menuWindow) {
+    const auto menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, MenuGetHandle, 0, 0));
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+      wchar_t text[64] = {};
+      ::GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+      const UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+      if (state & MF_SEPARATOR)
+        items.push_back({L"-", false, false});
+      else
+        items.push_back({text, (state & MF_CHECKED) != 0, (state & MF_GRAYED) != 0});
+    }
+    ::EndMenu();
+  });
+  const std::vector<TMenuItem> expected = {{L"オプション(&O)", false, true},
+                                           {L"最前面に表示(&T)", true, false},
+                                           {L"-", false, false},
+                                           {L"バージョン情報(&A)..", false, false}};
+  // A right click on the bar reaches the window as WM_CONTEXTMENU at the
+  // pointer; the Menu key and Shift+F10 send (-1, -1).
+  RECT bar{};
+  ::GetWindowRect(Form->MemoryBarHandle(), &bar);
+  for (const LPARAM where : {MAKELPARAM(bar.left + 10, bar.top + 5), LPARAM(-1)}) {
+    items.clear();
+    ::SendMessageW(Form->MemoryBarHandle(), WM_CONTEXTMENU,
+                   reinterpret_cast<WPARAM>(Form->MemoryBarHandle()), where);
+    EXPECT_EQ(items, expected);
+  }
+  EXPECT_EQ(watcher.Seen, 2);
+
+  // The unavailable options item runs nothing.
+  Command(IDA_OPTIONDLGSHOW);
+  EXPECT_EQ(watcher.Seen, 2);
+}
+
+TEST_F(Win32MainForm, StaysOnTopFromTheFileAndTheCommandWritesAndReloads) {
+  const auto topMost = [this] {
+    return (::GetWindowLongPtrW(Form->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  };
+  Open("; kept\r\n[Option]\r\nTopMost=1\r\nYellow=40\r\n");
+  EXPECT_TRUE(topMost());
+  EXPECT_TRUE(Form->Action(IDA_TOPMOST)->Checked);
+
+  // A hand edit since the last load is taken in by the command too.
+  Folder.WriteSettings("; kept\r\n[Option]\r\nTopMost=1\r\nYellow=45\r\n");
+  Command(IDA_TOPMOST);
+  EXPECT_FALSE(topMost());
+  EXPECT_FALSE(Form->Action(IDA_TOPMOST)->Checked);
+  EXPECT_EQ(Form->Gauge().YellowValue, 45);
+  EXPECT_EQ(Folder.SettingsBytes(), "; kept\r\n[Option]\r\nTopMost=0\r\nYellow=45\r\n");
+
+  Command(IDA_TOPMOST);
+  EXPECT_TRUE(topMost());
+  EXPECT_TRUE(Form->Action(IDA_TOPMOST)->Checked);
+  EXPECT_EQ(Folder.SettingsBytes(), "; kept\r\n[Option]\r\nTopMost=1\r\nYellow=45\r\n");
+  EXPECT_EQ(::GetMenuItemID(::GetSystemMenu(Form->Handle(), FALSE), 0), 0u)
+      << "the window-menu entry survives the stacking changes";
+}
+
+TEST_F(Win32MainForm, AFailedWriteIsShownAndTheProgramRunsOn) {
+  // A folder where the settings file should be: nothing can be written.
+  std::filesystem::create_directory(Folder.Settings());
+  Open();
+  std::vector<std::wstring> shown;
+  test::TModalWatcher watcher([&](HWND box) {
+    shown.push_back(test::WindowText(box));
+    for (const std::wstring &text : test::StaticTexts(box))
+      shown.push_back(text);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  Command(IDA_TOPMOST);
+  EXPECT_EQ(shown,
+            (std::vector<std::wstring>{ApplicationTitle(), platform::Widen(Folder.SettingsPath()) +
+                                                               L" に書き込めません."}));
+  // The stacking stayed, and the check mark shows it again.
+  EXPECT_FALSE(::GetWindowLongPtrW(Form->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_FALSE(Form->Action(IDA_TOPMOST)->Checked);
+  TickWithLoad(44);
+}
+
+} // namespace
+} // namespace dq

@@ -1,0 +1,247 @@
+#pragma once
+
+// Shared by the Windows front end's tests: a program folder (with Japanese
+// characters in its name) and its settings file, a memory source the test
+// steers, a taskbar list that records what it is handed, a message pump, and
+// a watcher that acts on the modal windows (dialogs, message boxes, menus)
+// that a handler opens while it runs.
+
+#include "gauge/MemoryStatus.h"
+#include "platform/windows/TaskbarList.h"
+#include "platform/windows/WideText.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace dq::test {
+
+constexpr std::uint64_t MiB = 1024ULL * 1024ULL;
+
+// A program file "Dravenquill.exe" in a fresh folder whose name holds Japanese
+// characters; its settings file is "Dravenquill.ini" beside it.
+class TProgramFolder {
+public:
+  TProgramFolder() {
+    std::random_device seed;
+    Folder =
+        std::filesystem::temp_directory_path() / (L"メモリ計 " + std::to_wstring(seed()) + L".d");
+    std::filesystem::create_directories(Folder);
+  }
+  ~TProgramFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder, ignored);
+  }
+  TProgramFolder(const TProgramFolder &) = delete;
+  TProgramFolder &operator=(const TProgramFolder &) = delete;
+
+  std::string ProgramPath() const {
+    return platform::Narrow((Folder / L"Dravenquill.exe").wstring());
+  }
+  std::filesystem::path Settings() const { return Folder / L"Dravenquill.ini"; }
+  std::string SettingsPath() const { return platform::Narrow(Settings().wstring()); }
+
+  void WriteSettings(const std::string &bytes) const {
+    std::ofstream(Settings(), std::ios::binary) << bytes;
+  }
+  // The file's bytes; empty when there is no file.
+  std::string SettingsBytes() const {
+    std::ifstream file(Settings(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+  }
+
+  std::filesystem::path Folder;
+};
+
+// Hands out whatever reading the test last set.
+class TSteeredMemory : public IMemorySource {
+public:
+  struct TReading {
+    std::uint32_t Load = 0;
+    std::uint64_t Avail = 0;
+    std::uint64_t Total = 0;
+  };
+
+  explicit TSteeredMemory(std::shared_ptr<TReading> reading) : Reading(std::move(reading)) {}
+
+  void Read(TMemoryStatus &status) override {
+    status.dwMemoryLoad = Reading->Load;
+    status.ullAvailPhys = Reading->Avail;
+    status.ullTotalPhys = Reading->Total;
+  }
+
+  std::shared_ptr<TReading> Reading;
+};
+
+// COM interfaces have no virtual destructor; the fake is never deleted
+// through one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+// An ITaskbarList3 that records the progress calls as text ("value 57/100",
+// "state 8") and answers them with Answer.
+class TFakeTaskbarList final : public ITaskbarList3 {
+public:
+  std::vector<std::string> Calls;
+  HRESULT Answer = S_OK;
+  HWND Window = nullptr; // the window the last call named
+
+  HRESULT STDMETHODCALLTYPE SetProgressValue(HWND window, ULONGLONG completed,
+                                             ULONGLONG total) override {
+    Window = window;
+    Calls.push_back("value " + std::to_string(completed) + "/" + std::to_string(total));
+    return Answer;
+  }
+  HRESULT STDMETHODCALLTYPE SetProgressState(HWND window, TBPFLAG flags) override {
+    Window = window;
+    Calls.push_back("state " + std::to_string(static_cast<int>(flags)));
+    return Answer;
+  }
+
+  // Lifetime is the test's; COM reference counting is played along.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void **object) override {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++References; }
+  ULONG STDMETHODCALLTYPE Release() override { return --References; }
+  HRESULT STDMETHODCALLTYPE HrInit() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE AddTab(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE DeleteTab(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ActivateTab(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetActiveAlt(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE MarkFullscreenWindow(HWND, BOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE RegisterTab(HWND, HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE UnregisterTab(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetTabOrder(HWND, HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetTabActive(HWND, HWND, DWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ThumbBarAddButtons(HWND, UINT, LPTHUMBBUTTON) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ThumbBarUpdateButtons(HWND, UINT, LPTHUMBBUTTON) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ThumbBarSetImageList(HWND, HIMAGELIST) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND, HICON, LPCWSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetThumbnailTooltip(HWND, LPCWSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetThumbnailClip(HWND, RECT *) override { return S_OK; }
+
+  ULONG References = 1;
+};
+#pragma GCC diagnostic pop
+
+// Dispatches this thread's messages for the given time.
+inline void PumpFor(std::chrono::milliseconds duration) {
+  const auto end = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < end) {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+// Dispatches this thread's messages until done() holds or timeout passes;
+// returns done().
+inline bool PumpUntil(const std::function<bool()> &done,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done() && std::chrono::steady_clock::now() < end)
+    PumpFor(std::chrono::milliseconds(10));
+  return done();
+}
+
+inline std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+inline std::wstring ClassNameOf(HWND window) {
+  wchar_t name[256] = {};
+  ::GetClassNameW(window, name, 256);
+  return name;
+}
+
+// The texts of window's static child controls, in order.
+inline std::vector<std::wstring> StaticTexts(HWND window) {
+  std::vector<std::wstring> texts;
+  ::EnumChildWindows(
+      window,
+      [](HWND child, LPARAM list) -> BOOL {
+        if (ClassNameOf(child) == L"Static" && ::GetWindowTextLengthW(child) > 0)
+          reinterpret_cast<std::vector<std::wstring> *>(list)->push_back(WindowText(child));
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+// While it lives, hands every modal window this thread opens (a dialog or a
+// message box, class "#32770", or a popup menu, class "#32768") to Act once,
+// from inside the modal loop that shows it. Act reads the window and closes
+// it. Only one watcher lives at a time.
+class TModalWatcher {
+public:
+  using TAct = std::function<void(HWND window)>;
+
+  explicit TModalWatcher(TAct act) : Act(std::move(act)) {
+    Current = this;
+    Timer = ::SetTimer(nullptr, 0, 20, &TModalWatcher::Poll);
+  }
+  ~TModalWatcher() {
+    ::KillTimer(nullptr, Timer);
+    Current = nullptr;
+  }
+  TModalWatcher(const TModalWatcher &) = delete;
+  TModalWatcher &operator=(const TModalWatcher &) = delete;
+
+  int Seen = 0; // modal windows handed to Act
+
+private:
+  static void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD) {
+    if (Current == nullptr)
+      return;
+    std::vector<HWND> found;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM list) -> BOOL {
+          const std::wstring name = ClassNameOf(window);
+          if ((name == L"#32770" || name == L"#32768") && ::IsWindowVisible(window))
+            reinterpret_cast<std::vector<HWND> *>(list)->push_back(window);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    // A closed window's handle may come back for a new one.
+    auto &handled = Current->Handled;
+    handled.erase(std::remove_if(handled.begin(), handled.end(),
+                                 [](HWND window) { return !::IsWindow(window); }),
+                  handled.end());
+    for (HWND window : found) {
+      if (std::find(Current->Handled.begin(), Current->Handled.end(), window) !=
+          Current->Handled.end())
+        continue;
+      Current->Handled.push_back(window);
+      ++Current->Seen;
+      Current->Act(window);
+    }
+  }
+
+  inline static TModalWatcher *Current = nullptr;
+  TAct Act;
+  UINT_PTR Timer = 0;
+  std::vector<HWND> Handled;
+};
+
+} // namespace dq::test
