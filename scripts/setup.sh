@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the run command need.
-# Safe to run again: apt-get skips what is already installed.
+# With the argument "windows" it installs what the Windows build and its tests
+# under Wine need instead. Safe to run again: apt-get skips what is already
+# installed.
 set -euo pipefail
 
 packages=(
@@ -14,6 +16,13 @@ packages=(
   librsvg2-bin desktop-file-utils appstream lintian dpkg-dev fakeroot file
   clang libclang-rt-14-dev
 )
+if [ "${1:-}" = windows ]; then
+  packages=(
+    cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    librsvg2-bin icoutils googletest
+    wine xvfb xauth openbox x11-utils x11-xserver-utils xdotool imagemagick fonts-noto-cjk
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Sets everything up, then builds and tests three ways:
+# Sets everything up, then builds and tests four ways:
 #   1. the README's package recipe exactly as written there (a Release build in
 #      build/ and its .deb), then every test on that build, the package's
 #      checks included;
 #   2. a Debug build under AddressSanitizer + UndefinedBehaviorSanitizer in
 #      build-sanitize/, with every test;
-#   3. 30 s of fuzzing per target.
+#   3. 30 s of fuzzing per target;
+#   4. the README's Windows build command as written there
+#      (build-windows/Dravenquill.exe), then the Windows tests under Wine.
 # Every build made here treats warnings as errors (DQ_WERROR=ON); a user's
 # build does not.
 set -euo pipefail
@@ -50,3 +52,8 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 
 echo "=== fuzz: 30 s per target ==="
 bash fuzz/run.sh --seconds 30
+
+echo "=== build-windows: the README's Windows build command, then the tests under Wine ==="
+bash scripts/build-windows.sh
+cmake --build build-windows -j "$jobs"
+run_tests build-windows

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the Windows program: build-windows/Dravenquill.exe, one statically
+# linked .exe that needs no DLLs beside it. Cross-compiled on Debian with
+# MinGW-w64; installs the Debian packages it needs first.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+bash scripts/setup.sh windows
+
+cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release
+cmake --build build-windows -j "$(nproc 2>/dev/null || echo 2)" --target dravenquill
+echo "Wrote $root/build-windows/Dravenquill.exe"
