@@ -106,6 +106,28 @@ TEST_F(Win32MainForm, IsAFixedStripFilledByTheBar) {
   EXPECT_GT(::GetMenuItemCount(systemMenu), 3) << "the standard entries stay";
 }
 
+TEST_F(Win32MainForm, ScalesWithTheMonitorsDpi) {
+  Open();
+  // What the system sends when the window moves to a monitor of 192 DPI.
+  // Wine keeps drawing the frame at 96 DPI, so only the width, which the
+  // frame hardly touches, is exact here; the height must have grown.
+  RECT suggested{50, 60, 900, 200};
+  ::SendMessageW(Form->Handle(), WM_DPICHANGED, MAKEWPARAM(192, 192),
+                 reinterpret_cast<LPARAM>(&suggested));
+  RECT client{};
+  ::GetClientRect(Form->Handle(), &client);
+  EXPECT_EQ(client.right - client.left, 848);
+  EXPECT_GE(client.bottom - client.top, 42);
+  RECT frame{};
+  ::GetWindowRect(Form->Handle(), &frame);
+  EXPECT_EQ(frame.left, 50);
+  EXPECT_EQ(frame.top, 60);
+  RECT bar{};
+  ::GetWindowRect(Form->MemoryBarHandle(), &bar);
+  EXPECT_EQ(bar.right - bar.left, client.right - client.left) << "the bar still fills the window";
+  EXPECT_EQ(bar.bottom - bar.top, client.bottom - client.top);
+}
+
 TEST_F(Win32MainForm, TicksPutTheLoadInTitleAndBar) {
   Open("[Option]\r\nMemoryUnit=2\r\n");
   ASSERT_TRUE(test::PumpUntil([&] { return !Title().empty(); }));
@@ -142,6 +164,45 @@ TEST_F(Win32MainForm, AsksTheBarForTheColourOfTheLoad) {
     EXPECT_EQ(states.back(), test.State) << "load " << test.Load;
   }
   ::RemoveWindowSubclass(Form->MemoryBarHandle(), RecordBarState, 1);
+}
+
+TEST_F(Win32MainForm, TicksGoOnWhileAMenuADialogOrAMessageBoxIsOpen) {
+  Open();
+  TickWithLoad(50);
+  const struct {
+    const char *What;
+    std::uint32_t Load;
+    std::function<void()> Open;
+  } cases[] = {
+      {"popup menu", 61, [this] { ::SendMessageW(Form->Handle(), WM_CONTEXTMENU, 0, LPARAM(-1)); }},
+      {"about box", 62, [this] { ::SendMessageW(Form->Handle(), WM_SYSCOMMAND, 0, 0); }},
+      {"error box", 63,
+       [this] {
+         std::filesystem::remove(Folder.Settings());
+         std::filesystem::create_directory(Folder.Settings()); // the write fails
+         Command(IDA_TOPMOST);
+       }},
+  };
+  for (const auto &test : cases) {
+    bool ticked = false;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    // Only the modal window's own loop runs while it is open: a title with the
+    // new load shows that it dispatched the tick.
+    test::TModalWatcher watcher(test::TModalWatcher::TPoll([&](HWND window) {
+      Reading->Load = test.Load;
+      ticked = Title().starts_with(std::to_wstring(test.Load) + L"%(");
+      if (!ticked && std::chrono::steady_clock::now() < deadline)
+        return false;
+      if (test::ClassNameOf(window) == L"#32768")
+        ::EndMenu();
+      else
+        ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+      return true;
+    }));
+    test.Open();
+    EXPECT_TRUE(ticked) << test.What;
+    EXPECT_EQ(watcher.Seen, 1) << test.What;
+  }
 }
 
 TEST_F(Win32MainForm, HandsTheTaskbarValueThenStateOnceTheButtonIsAnnounced) {

@@ -189,14 +189,21 @@ inline std::vector<std::wstring> StaticTexts(HWND window) {
 }
 
 // While it lives, hands every modal window this thread opens (a dialog or a
-// message box, class "#32770", or a popup menu, class "#32768") to Act once,
-// from inside the modal loop that shows it. Act reads the window and closes
-// it. Only one watcher lives at a time.
+// message box, class "#32770", or a popup menu, class "#32768") to Act, from
+// inside the modal loop that shows it. Act reads the window and closes it.
+// Only one watcher lives at a time.
 class TModalWatcher {
 public:
   using TAct = std::function<void(HWND window)>;
+  // Called at every poll while the window is open until it returns true.
+  using TPoll = std::function<bool(HWND window)>;
 
-  explicit TModalWatcher(TAct act) : Act(std::move(act)) {
+  explicit TModalWatcher(TAct act)
+      : TModalWatcher(TPoll([act = std::move(act)](HWND window) {
+          act(window);
+          return true;
+        })) {}
+  explicit TModalWatcher(TPoll poll) : Act(std::move(poll)) {
     Current = this;
     Timer = ::SetTimer(nullptr, 0, 20, &TModalWatcher::Poll);
   }
@@ -228,20 +235,26 @@ private:
     handled.erase(std::remove_if(handled.begin(), handled.end(),
                                  [](HWND window) { return !::IsWindow(window); }),
                   handled.end());
+    auto &polled = Current->Polled;
     for (HWND window : found) {
-      if (std::find(Current->Handled.begin(), Current->Handled.end(), window) !=
-          Current->Handled.end())
+      if (std::find(handled.begin(), handled.end(), window) != handled.end())
         continue;
-      Current->Handled.push_back(window);
-      ++Current->Seen;
-      Current->Act(window);
+      if (std::find(polled.begin(), polled.end(), window) == polled.end()) {
+        polled.push_back(window);
+        ++Current->Seen;
+      }
+      if (Current->Act(window)) {
+        handled.push_back(window);
+        polled.erase(std::find(polled.begin(), polled.end(), window));
+      }
     }
   }
 
   inline static TModalWatcher *Current = nullptr;
-  TAct Act;
+  TPoll Act;
   UINT_PTR Timer = 0;
-  std::vector<HWND> Handled;
+  std::vector<HWND> Handled; // done with
+  std::vector<HWND> Polled;  // seen, not yet done with
 };
 
 } // namespace dq::test
