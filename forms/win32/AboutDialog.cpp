@@ -1,6 +1,7 @@
 #include "forms/win32/AboutDialog.h"
 
 #include "forms/ModalResult.h"
+#include "forms/win32/Application.h"
 #include "forms/win32/ResourceIds.h"
 #include "forms/win32/components/DialogPlacement.h"
 #include "platform/windows/WideText.h"
@@ -41,7 +42,10 @@ INT_PTR CALLBACK TAbout::DialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
   }
   auto *about = reinterpret_cast<TAbout *>(::GetWindowLongPtrW(dialog, DWLP_USER));
-  return about != nullptr ? about->HandleMessage(message, wParam, lParam) : FALSE;
+  INT_PTR result = FALSE;
+  if (about != nullptr)
+    RunHandler(dialog, [&] { result = about->HandleMessage(message, wParam, lParam); });
+  return result;
 }
 
 INT_PTR TAbout::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

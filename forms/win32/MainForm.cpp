@@ -110,7 +110,10 @@ LRESULT CALLBACK TMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
   auto *form = reinterpret_cast<TMain *>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (form == nullptr)
     return ::DefWindowProcW(window, message, wParam, lParam);
-  const LRESULT result = form->HandleMessage(message, wParam, lParam);
+  // Handlers catch what they raise; this catch is for the rest of the
+  // procedure, since nothing may unwind through the system's frames.
+  LRESULT result = 0;
+  RunHandler(window, [&] { result = form->HandleMessage(message, wParam, lParam); });
   if (message == WM_NCDESTROY) {
     ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     form->Window = nullptr;
