@@ -9,8 +9,9 @@
 // creation and the replacement can leave one behind, never a damaged settings
 // file, and the next write of that file deletes it.
 // Where the folder refuses new files but the settings file itself may be
-// written, the same bytes are written into it in place instead: the change
-// then is not atomic, but it is made.
+// written, the changed bytes are written into it in place instead: that
+// cannot be atomic, so a failure puts the old bytes back, and only a crash or
+// a power cut in the middle can leave a mixed file.
 // The lock is a named mutex rather than a lock file, so it works in a folder
 // that refuses new files, and the system releases it when a writer dies.
 
@@ -199,15 +200,34 @@ HANDLE CreateTemp(const std::wstring &folder, const std::wstring &name, std::wst
   return INVALID_HANDLE_VALUE;
 }
 
-// The same bytes written over the file itself, for a folder that refuses the
-// temporary file.
-bool WriteInPlace(const std::wstring &target, std::string_view bytes) {
+bool WriteAt(HANDLE file, std::size_t offset, std::string_view bytes) {
+  LARGE_INTEGER position{};
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  return ::SetFilePointerEx(file, position, nullptr, FILE_BEGIN) && WriteAll(file, bytes);
+}
+
+// Puts bytes at offset, ends the file at size when resize, and flushes it.
+bool PutInPlace(HANDLE file, std::size_t offset, std::string_view bytes, std::size_t size,
+                bool resize) {
+  return WriteAt(file, offset, bytes) &&
+         (!resize || (WriteAt(file, size, {}) && ::SetEndOfFile(file))) && ::FlushFileBuffers(file);
+}
+
+// The new bytes written over the file itself, for a folder that refuses the
+// temporary file: only those from the first change on. On a failure the old
+// bytes are written back; the usual causes (a full disk, a quota) do not stop
+// them, as they fit where they were.
+bool WriteOver(const std::wstring &target, std::string_view oldBytes, std::string_view newBytes) {
   THandle file(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid() || !WriteAll(file.Get(), bytes) || !::SetEndOfFile(file.Get()) ||
-      !::FlushFileBuffers(file.Get()))
+  if (!file.Valid() || ::GetFileType(file.Get()) != FILE_TYPE_DISK)
     return false;
-  return file.Close();
+  const TProfileEdit edit = ProfileEditBetween(oldBytes, newBytes);
+  const bool resize = edit.NewSize != edit.OldSize;
+  if (PutInPlace(file.Get(), edit.Offset, edit.Bytes, edit.NewSize, resize))
+    return file.Close();
+  PutInPlace(file.Get(), edit.Offset, edit.OldBytes, edit.OldSize, resize);
+  return false;
 }
 
 bool WriteLocked(const std::wstring &target, std::string_view section, std::string_view key,
@@ -241,8 +261,10 @@ bool WriteLocked(const std::wstring &target, std::string_view section, std::stri
   std::wstring tempPath;
   THandle temp(CreateTemp(folder, name, tempPath));
   if (!temp.Valid()) {
+    // The folder's permissions, which the file itself need not share.
     const DWORD error = ::GetLastError();
-    return exists && error == ERROR_ACCESS_DENIED && WriteInPlace(target, *newBytes);
+    return exists && (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) &&
+           WriteOver(target, oldBytes, *newBytes);
   }
   TTempFile tempGuard(tempPath);
   if (!WriteAll(temp.Get(), *newBytes) || !::FlushFileBuffers(temp.Get()) || !temp.Close())

@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
-#include <unistd.h>
+#include <random>
+#include <string>
 
 namespace dq {
 namespace {
@@ -84,9 +85,10 @@ TEST(ReadingRules, EachRuleByExample) {
       {"default without trailing blanks", std::nullopt, "Option", "Red", " 60 \t", " 60"},
   };
 
-  char pattern[] = "/tmp/dq-reading-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::filesystem::path folder = pattern;
+  std::random_device seed;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("dq-reading-" + std::to_string(seed()));
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
   const std::string path = (folder / "Dravenquill.ini").string();
   TIniFile ini(path);
   for (const auto &c : cases) {
