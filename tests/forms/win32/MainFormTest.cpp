@@ -329,6 +329,25 @@ TEST_F(Win32MainForm, ContextMenuShowsTheActions) {
   EXPECT_EQ(watcher.Seen, 2);
 }
 
+TEST_F(Win32MainForm, ShiftF10AndTheMenuKeyOpenTheMenu) {
+  Open();
+  ::SetForegroundWindow(Form->Handle());
+  ASSERT_TRUE(test::PumpUntil([&] { return ::GetForegroundWindow() == Form->Handle(); }));
+  test::TModalWatcher watcher([](HWND) { ::EndMenu(); });
+  const auto press = [](std::initializer_list<WORD> keys) {
+    std::vector<INPUT> inputs;
+    for (const WORD key : keys)
+      inputs.push_back(INPUT{INPUT_KEYBOARD, {.ki = {key, 0, 0, 0, 0}}});
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+      inputs.push_back(INPUT{INPUT_KEYBOARD, {.ki = {*key, 0, KEYEVENTF_KEYUP, 0, 0}}});
+    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  };
+  press({VK_SHIFT, VK_F10});
+  EXPECT_TRUE(test::PumpUntil([&] { return watcher.Seen == 1; })) << "Shift+F10";
+  press({VK_APPS});
+  EXPECT_TRUE(test::PumpUntil([&] { return watcher.Seen == 2; })) << "the Menu key";
+}
+
 TEST_F(Win32MainForm, StaysOnTopFromTheFileAndTheCommandWritesAndReloads) {
   const auto topMost = [this] {
     return (::GetWindowLongPtrW(Form->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
