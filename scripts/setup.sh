@@ -21,6 +21,8 @@ if [ "${1:-}" = windows ]; then
     cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     librsvg2-bin icoutils googletest
     wine xvfb xauth openbox x11-utils x11-xserver-utils xdotool imagemagick fonts-noto-cjk
+    # What Wine's X11 driver and its text use when present; only recommended.
+    fonts-wine libxrender1 libxrandr2 libxi6 libxcursor1 libxcomposite1 libxfixes3 libxinerama1
   )
 fi
 
