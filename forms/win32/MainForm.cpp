@@ -4,9 +4,9 @@
 #include "forms/win32/Application.h"
 #include "forms/win32/ResourceIds.h"
 #include "forms/win32/components/Dpi.h"
+#include "platform/SettingsLocation.h"
 #include "platform/windows/WideText.h"
 #include "settings/Settings.h"
-#include "settings/SettingsPath.h"
 
 #include <stdexcept>
 #include <system_error>
@@ -186,7 +186,7 @@ void TMain::FormCreate() {
   const HMENU systemMenu = ::GetSystemMenu(Window, FALSE);
   ::InsertMenuW(systemMenu, 0, MF_BYPOSITION | MF_STRING, SystemAboutId, SystemAboutCaption);
   ::InsertMenuW(systemMenu, 1, MF_BYPOSITION | MF_SEPARATOR, SystemAboutId, nullptr);
-  IniFilePath = SettingsPathFor(ProgramPath, platform::FolderSeparators());
+  IniFilePath = platform::SettingsFileFor(ProgramPath);
   IniFile = std::make_unique<TIniFile>(IniFilePath);
   LoadSettings();
   PrepareGaugeState(GaugeState);

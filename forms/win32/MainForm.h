@@ -36,8 +36,8 @@ class TMain final : private ICaptionTarget {
 public:
   // Makes the window, hidden, and runs FormCreate. The arguments exist so
   // tests can run the window on fixtures; the defaults give the real program.
-  // programPath is the program file from which the settings file's path is
-  // made (same folder and name, ".ini").
+  // programPath is the program file that decides where the settings file
+  // lives (platform::SettingsFileFor: beside it, same name, ".ini").
   explicit TMain(std::unique_ptr<IMemorySource> memory = platform::CreateSystemMemorySource(),
                  const std::string &programPath = platform::RunningProgramPath(),
                  std::unique_ptr<platform::TTaskbarList> taskbarList =

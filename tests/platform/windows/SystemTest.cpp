@@ -2,6 +2,7 @@
 
 #include "platform/MemorySource.h"
 #include "platform/ProgramFile.h"
+#include "platform/SettingsLocation.h"
 #include "settings/SettingsPath.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@ TEST(WindowsSystem, ProgramPathGivesTheSettingsFileBesideIt) {
   const std::string program = RunningProgramPath();
   ASSERT_TRUE(program.ends_with("\\platform_windows_tests.exe")) << program;
   ASSERT_EQ(program[1], ':') << "a full path with its drive";
-  const std::string settings = SettingsPathFor(program, FolderSeparators());
-  EXPECT_EQ(settings, program.substr(0, program.size() - 4) + ".ini");
+  // Always beside the program, whatever folder it was put in.
+  EXPECT_EQ(SettingsFileFor(program), program.substr(0, program.size() - 4) + ".ini");
   EXPECT_EQ(ApplicationTitleFor(program, FolderSeparators()), "platform_windows_tests");
 }
 
