@@ -75,7 +75,6 @@ private:
 
   void FormCreate();
   void RefTimerTimer();
-  void OptionDlgShowExecute();
   void TopMostExecute();
   void ShowAboutExecute();
   void HandleSysCommand(WPARAM wParam, LPARAM lParam);
