@@ -1,55 +1,56 @@
 #include "forms/qt/components/SpinEdit.h"
 
 #include "forms/qt/components/DesktopActions.h"
-#include "settings/IntegerText.h"
 
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <string>
 #include <string_view>
 
 namespace dq {
+
+namespace {
+
+std::string_view View(const QByteArray &utf8) {
+  return {utf8.constData(), static_cast<std::size_t>(utf8.size())};
+}
+
+QString FromUtf8(const std::string &text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
 
 TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent) {
   lineEdit()->setText(QStringLiteral("0"));
 }
 
 std::int32_t TSpinEdit::Value() const {
-  const QByteArray utf8 = text().toUtf8();
-  const std::string_view view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-  return ParseIntegerText(view).value_or(Min);
+  return Range.ValueOf(View(text().toUtf8()));
 }
 
 void TSpinEdit::SetValue(std::int32_t value) {
-  lineEdit()->setText(QString::number(Clamped(value)));
+  lineEdit()->setText(FromUtf8(Range.TextFor(value)));
 }
 
 void TSpinEdit::SetMinValue(std::int32_t value) {
-  Min = value;
-  if (Max < Min) {
-    Max = Min;
-  }
+  Range.SetMinValue(value);
 }
 
 void TSpinEdit::SetMaxValue(std::int32_t value) {
-  Max = value;
-  if (Min > Max) {
-    Min = Max;
-  }
+  Range.SetMaxValue(value);
 }
 
 void TSpinEdit::BringIntoRange() {
-  const QByteArray utf8 = text().toUtf8();
-  const auto parsed =
-      ParseIntegerText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-  if (parsed && Clamped(*parsed) != *parsed) {
-    SetValue(*parsed);
+  if (const auto left = Range.OnLeaving(View(text().toUtf8()))) {
+    lineEdit()->setText(FromUtf8(*left));
   }
 }
 
 void TSpinEdit::stepBy(int steps) {
-  SetValue(Clamped(static_cast<std::int64_t>(Value()) + steps));
+  lineEdit()->setText(FromUtf8(Range.Stepped(View(text().toUtf8()), steps)));
   selectAll();
 }
 
@@ -119,27 +120,8 @@ void TSpinEdit::focusOutEvent(QFocusEvent *event) {
   QAbstractSpinBox::focusOutEvent(event);
 }
 
-std::int32_t TSpinEdit::Clamped(std::int64_t value) const {
-  if (value < Min) {
-    return Min;
-  }
-  if (value > Max) {
-    return Max;
-  }
-  return static_cast<std::int32_t>(value);
-}
-
 bool TSpinEdit::IsAccepted(const QString &typed) const {
-  const QString decimalPoint = locale().decimalPoint();
-  for (const QChar c : typed) {
-    const char16_t code = c.unicode();
-    const bool accepted = (code >= u'0' && code <= u'9') || code == u'+' || code == u'-' ||
-                          code < 0x20 || code == 0x7f || decimalPoint == QString(c);
-    if (!accepted) {
-      return false;
-    }
-  }
-  return true;
+  return IsSpinTyping(typed.toStdU16String(), locale().decimalPoint().toStdU16String());
 }
 
 } // namespace dq

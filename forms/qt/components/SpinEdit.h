@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SpinRange.h"
+
 #include <QAbstractSpinBox>
 #include <cstdint>
 
@@ -8,7 +10,8 @@ namespace dq {
 // An integer field with up and down arrows whose text is free: unlike
 // QSpinBox it lets the user type or paste a value outside its range and only
 // brings it into range when focus moves on, so what was typed can still be
-// read. The text is read by the settings' integer rules.
+// read. The rules are the portable TSpinRange's, which the Windows field
+// follows too.
 class TSpinEdit : public QAbstractSpinBox {
   Q_OBJECT
   Q_PROPERTY(int MinValue READ MinValue WRITE SetMinValue)
@@ -25,9 +28,9 @@ public:
   void SetValue(std::int32_t value);
 
   // The lower bound of the range; never above MaxValue().
-  std::int32_t MinValue() const { return Min; }
+  std::int32_t MinValue() const { return Range.MinValue(); }
   // The upper bound of the range; never below MinValue().
-  std::int32_t MaxValue() const { return Max; }
+  std::int32_t MaxValue() const { return Range.MaxValue(); }
   // Sets the lower bound, raising the upper one to it when needed. The text is
   // left as it is.
   void SetMinValue(std::int32_t value);
@@ -50,11 +53,9 @@ protected:
   void focusOutEvent(QFocusEvent *event) override;
 
 private:
-  std::int32_t Clamped(std::int64_t value) const;
   bool IsAccepted(const QString &typed) const;
 
-  std::int32_t Min = 0;
-  std::int32_t Max = 0;
+  TSpinRange Range{0, 0};
 };
 
 } // namespace dq
