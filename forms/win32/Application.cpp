@@ -20,7 +20,8 @@ void InitializeApplication() {
   // S_FALSE (already initialised) is as good as S_OK; a failure leaves the
   // taskbar list unavailable, which its own initialisation then reports.
   static_cast<void>(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS | ICC_LINK_CLASS};
+  INITCOMMONCONTROLSEX controls{sizeof(controls),
+                                ICC_PROGRESS_CLASS | ICC_LINK_CLASS | ICC_UPDOWN_CLASS};
   ::InitCommonControlsEx(&controls);
 }
 

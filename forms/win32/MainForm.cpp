@@ -1,7 +1,9 @@
 #include "forms/win32/MainForm.h"
 
+#include "forms/ModalResult.h"
 #include "forms/win32/AboutDialog.h"
 #include "forms/win32/Application.h"
+#include "forms/win32/OptionDialog.h"
 #include "forms/win32/ResourceIds.h"
 #include "forms/win32/components/Dpi.h"
 #include "platform/SettingsLocation.h"
@@ -58,10 +60,8 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
              std::unique_ptr<platform::TTaskbarList> taskbarList)
     : TaskbarList(taskbarList.get()),
       MemoryTaskBar(std::make_unique<TTaskbar>(std::move(taskbarList))), Memory(std::move(memory)),
-      // The options dialog arrives in a later version; until then its command
-      // is there but unavailable.
       Actions{
-          {{IDA_OPTIONDLGSHOW, L"オプション(&O)", false, false, false, nullptr},
+          {{IDA_OPTIONDLGSHOW, L"オプション(&O)", false, true, false, &TMain::OptionDlgShowExecute},
            {IDA_TOPMOST, L"最前面に表示(&T)", true, true, false, &TMain::TopMostExecute},
            {IDA_SHOWABOUT, L"バージョン情報(&A)..", false, true, false, &TMain::ShowAboutExecute}}},
       ProgramPath(programPath) {
@@ -194,6 +194,21 @@ void TMain::FormCreate() {
 
 void TMain::RefTimerTimer() {
   Tick.Run(GaugeState, TTickTargets{*Memory, MemoryBar, *MemoryTaskBar, *this});
+}
+
+void TMain::OptionDlgShowExecute() {
+  TOption dialog(Window);
+  if (dialog.ShowModal() != mrOk)
+    return;
+  // All five every time, changed or not; a failed write ends the command
+  // here, with the keys before it written and nothing reloaded.
+  const TOptionValues &values = dialog.Values();
+  IniFile->WriteInteger(SettingsSection, Keys::MemoryUnit, values.MemoryShowUnit);
+  IniFile->WriteInteger(SettingsSection, Keys::Yellow, values.YellowLowerLimit);
+  IniFile->WriteInteger(SettingsSection, Keys::Red, values.RedLowerLimit);
+  IniFile->WriteBool(SettingsSection, Keys::ChangeColor, values.MemoryBarColorChange);
+  IniFile->WriteBool(SettingsSection, Keys::SyncSTaskBar, values.ShowBarTaskBar);
+  LoadSettings();
 }
 
 void TMain::TopMostExecute() {

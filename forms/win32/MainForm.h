@@ -75,6 +75,7 @@ private:
 
   void FormCreate();
   void RefTimerTimer();
+  void OptionDlgShowExecute();
   void TopMostExecute();
   void ShowAboutExecute();
   void HandleSysCommand(WPARAM wParam, LPARAM lParam);

@@ -2,7 +2,8 @@
 // settings file beside it: its window (class TMain) shows the load in its
 // title and bar, has a 424x21 client area, stays on top as the file says,
 // opens the about box on WM_SYSCOMMAND 0, and ends with exit code 0 when
-// closed, having written nothing. Under Wine another process can read
+// closed, having written nothing; its options dialog, reached by mouse and
+// keyboard, writes the settings file. Under Wine another process can read
 // neither a window's menus nor its icons (WM_GETICON answers 0 across
 // processes), so those are left to the form tests and exe_check.sh.
 
@@ -23,6 +24,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace dq {
 namespace {
@@ -148,6 +150,79 @@ TEST(ProgramEndToEnd, RunsAsTheSettingsFileSaysAndEndsCleanly) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                           std::filesystem::directory_iterator()),
             2);
+  file.close();
+  std::filesystem::remove_all(folder);
+}
+
+// Keys and buttons as the keyboard and the mouse deliver them to the window
+// in front.
+void Send(std::initializer_list<INPUT> inputs) {
+  std::vector<INPUT> all(inputs);
+  ::SendInput(static_cast<UINT>(all.size()), all.data(), sizeof(INPUT));
+}
+
+INPUT Key(WORD key, bool up = false) {
+  return INPUT{INPUT_KEYBOARD, {.ki = {key, 0, up ? DWORD{KEYEVENTF_KEYUP} : 0, 0, 0}}};
+}
+
+INPUT Mouse(DWORD flags) {
+  return INPUT{INPUT_MOUSE, {.mi = {0, 0, 0, flags, 0, 0}}};
+}
+
+// The options dialog as a user reaches it: a right click on the bar, O in
+// the popup menu, Down in the unit list (Byte becomes KB), Enter. The first
+// OK makes the settings file beside the program, and the next tick shows KB.
+TEST(ProgramEndToEnd, TheOptionsDialogFromTheMenuWritesTheSettingsFile) {
+  std::random_device seed;
+  const auto folder =
+      std::filesystem::temp_directory_path() / (L"メモリ計 options " + std::to_wstring(seed()));
+  std::filesystem::create_directories(folder);
+  const auto program = folder / L"Dravenquill.exe";
+  std::filesystem::copy_file(platform::Widen(DQ_PROGRAM_FILE), program);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+  ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                               nullptr, folder.c_str(), &startup, &process));
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (window = FindProcessWindow(process.dwProcessId, L"TMain")); }));
+  ASSERT_TRUE(WaitFor([&] { return TextOf(window).ends_with(L"Byte)"); }));
+
+  ::SetForegroundWindow(window);
+  ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == window; }));
+  RECT bar{};
+  ::GetWindowRect(window, &bar);
+  ::SetCursorPos((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2);
+  Send({Mouse(MOUSEEVENTF_RIGHTDOWN), Mouse(MOUSEEVENTF_RIGHTUP)});
+  ASSERT_TRUE(WaitFor([&] { return FindProcessWindow(process.dwProcessId, L"#32768"); }))
+      << "the popup menu";
+  Send({Key('O'), Key('O', true)});
+  HWND dialog = nullptr;
+  ASSERT_TRUE(
+      WaitFor([&] { return (dialog = FindProcessWindow(process.dwProcessId, L"#32770")); }));
+  EXPECT_EQ(TextOf(dialog), L"オプション");
+  EXPECT_EQ(::GetWindow(dialog, GW_OWNER), window);
+  ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == dialog; }));
+  Send({Key(VK_DOWN), Key(VK_DOWN, true), Key(VK_RETURN), Key(VK_RETURN, true)});
+  EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }));
+  EXPECT_TRUE(WaitFor([&] { return TextOf(window).ends_with(L"KB)"); }))
+      << platform::Narrow(TextOf(window));
+
+  ::PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_EQ(::WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD exitCode = 1;
+  ::GetExitCodeProcess(process.hProcess, &exitCode);
+  EXPECT_EQ(exitCode, 0u);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+
+  std::ifstream file(folder / L"Dravenquill.ini", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  EXPECT_EQ(bytes.str(),
+            "[Option]\nMemoryUnit=1\nYellow=60\nRed=80\nChangeColor=0\nSyncSTaskBar=0\n");
   file.close();
   std::filesystem::remove_all(folder);
 }

@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/{print tolower($3)}' | sort -u)
 echo "imports:" $imports
 system_dlls=" kernel32.dll user32.dll gdi32.dll comctl32.dll ole32.dll oleaut32.dll shell32.dll "
-system_dlls+=" advapi32.dll msvcrt.dll ucrtbase.dll uxtheme.dll shlwapi.dll "
+system_dlls+=" advapi32.dll msvcrt.dll ucrtbase.dll uxtheme.dll shlwapi.dll imm32.dll "
 for dll in $imports; do
   [[ "$system_dlls" == *" $dll "* ]] || fail "imports $dll, which is no Windows system DLL"
 done

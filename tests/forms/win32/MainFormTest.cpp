@@ -176,6 +176,7 @@ TEST_F(Win32MainForm, TicksGoOnWhileAMenuADialogOrAMessageBoxIsOpen) {
   } cases[] = {
       {"popup menu", 61, [this] { ::SendMessageW(Form->Handle(), WM_CONTEXTMENU, 0, LPARAM(-1)); }},
       {"about box", 62, [this] { ::SendMessageW(Form->Handle(), WM_SYSCOMMAND, 0, 0); }},
+      {"options dialog", 64, [this] { Command(IDA_OPTIONDLGSHOW); }},
       {"error box", 63,
        [this] {
          std::filesystem::remove(Folder.Settings());
@@ -308,7 +309,7 @@ TEST_F(Win32MainForm, ContextMenuShowsTheActions) {
     }
     ::EndMenu();
   });
-  const std::vector<TMenuItem> expected = {{L"オプション(&O)", false, true},
+  const std::vector<TMenuItem> expected = {{L"オプション(&O)", false, false},
                                            {L"最前面に表示(&T)", true, false},
                                            {L"-", false, false},
                                            {L"バージョン情報(&A)..", false, false}};
@@ -322,10 +323,6 @@ TEST_F(Win32MainForm, ContextMenuShowsTheActions) {
                    reinterpret_cast<WPARAM>(Form->MemoryBarHandle()), where);
     EXPECT_EQ(items, expected);
   }
-  EXPECT_EQ(watcher.Seen, 2);
-
-  // The unavailable options item runs nothing.
-  Command(IDA_OPTIONDLGSHOW);
   EXPECT_EQ(watcher.Seen, 2);
 }
 

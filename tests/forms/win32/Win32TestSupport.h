@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -186,6 +187,30 @@ inline std::vector<std::wstring> StaticTexts(HWND window) {
       },
       reinterpret_cast<LPARAM>(&texts));
   return texts;
+}
+
+// A mouse click on the upper (up) or lower arrow of an up-down control.
+inline void ClickUpDown(HWND upDown, bool up) {
+  RECT bounds{};
+  ::GetClientRect(upDown, &bounds);
+  const LPARAM where =
+      MAKELPARAM((bounds.right - bounds.left) / 2, up ? bounds.bottom / 4 : bounds.bottom * 3 / 4);
+  ::SendMessageW(upDown, WM_LBUTTONDOWN, MK_LBUTTON, where);
+  ::SendMessageW(upDown, WM_LBUTTONUP, 0, where);
+}
+
+// Puts text on the clipboard, as a copy from another program would.
+inline bool PutOnClipboard(const std::wstring &text) {
+  if (!::OpenClipboard(nullptr))
+    return false;
+  ::EmptyClipboard();
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+  std::memcpy(::GlobalLock(memory), text.c_str(), bytes);
+  ::GlobalUnlock(memory);
+  const bool put = ::SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+  ::CloseClipboard();
+  return put;
 }
 
 // While it lives, hands every modal window this thread opens (a dialog or a

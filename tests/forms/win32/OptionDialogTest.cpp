@@ -1,0 +1,668 @@
+// The Windows options dialog, opened by the main window's options command
+// and driven by control identifiers from inside its modal loop: how it fills
+// itself from the settings file, its form, the colour box's enable rule, the
+// threshold check and its warning, what each ending leaves in the file, the
+// spin-field rules on the real edit and up-down controls, and stay-on-top
+// from the main window.
+
+#include "forms/win32/OptionDialog.h"
+
+#include "Win32TestSupport.h"
+#include "forms/win32/Application.h"
+#include "forms/win32/MainForm.h"
+#include "forms/win32/ResourceIds.h"
+
+#include <commctrl.h>
+
+namespace dq {
+namespace {
+
+using namespace std::chrono_literals;
+using test::MiB;
+
+// One action on the open dialog, run from inside its modal loop.
+using TStep = std::function<void(HWND dialog)>;
+
+// A message box the dialog or the command showed.
+struct TBox {
+  std::wstring Caption;
+  std::vector<std::wstring> Texts;
+  bool WarningIcon = false;
+  HWND Owner = nullptr;
+};
+
+HWND Item(HWND dialog, int id) {
+  return ::GetDlgItem(dialog, id);
+}
+
+std::wstring TextOf(HWND dialog, int id) {
+  return test::WindowText(Item(dialog, id));
+}
+
+bool Checked(HWND dialog, int id) {
+  return ::IsDlgButtonChecked(dialog, id) == BST_CHECKED;
+}
+
+int UnitIndex(HWND dialog) {
+  return static_cast<int>(
+      ::SendDlgItemMessageW(dialog, IDC_OPTION_MEMORYSHOWUNIT, CB_GETCURSEL, 0, 0));
+}
+
+void SetText(HWND dialog, int id, const wchar_t *text) {
+  ::SetDlgItemTextW(dialog, id, text);
+}
+
+// Moves focus as the dialog manager does for Tab (the whole text of a field
+// selected).
+void FocusOn(HWND dialog, int id) {
+  ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(dialog, id)), TRUE);
+}
+
+// A key as the keyboard delivers it to the focused control, through the
+// dialog's own loop (which presses OK for Enter, moves focus for Tab...).
+void PressKey(WPARAM key) {
+  const HWND focus = ::GetFocus();
+  ::PostMessageW(focus, WM_KEYDOWN, key, 1);
+  ::PostMessageW(focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
+}
+
+void Type(const std::wstring &text) {
+  for (const wchar_t c : text)
+    ::PostMessageW(::GetFocus(), WM_CHAR, c, 1);
+}
+
+// A mouse click on a button: focus moves to it, then it is pressed.
+void Click(HWND dialog, int id) {
+  ::PostMessageW(Item(dialog, id), BM_CLICK, 0, 0);
+}
+
+// Puts the unit, the colour box, the thresholds and the taskbar box.
+TStep Fill(int unit, bool colour, const wchar_t *yellow, const wchar_t *red, bool taskbar) {
+  return [=](HWND dialog) {
+    ::SendDlgItemMessageW(dialog, IDC_OPTION_MEMORYSHOWUNIT, CB_SETCURSEL,
+                          static_cast<WPARAM>(unit), 0);
+    if (Checked(dialog, IDC_OPTION_MEMORYBARCOLORCHANGE) != colour)
+      Click(dialog, IDC_OPTION_MEMORYBARCOLORCHANGE);
+    SetText(dialog, IDC_OPTION_YELLOWLOWERLIMIT, yellow);
+    SetText(dialog, IDC_OPTION_REDLOWERLIMIT, red);
+    if (Checked(dialog, IDC_OPTION_SHOWBARTASKBAR) != taskbar)
+      Click(dialog, IDC_OPTION_SHOWBARTASKBAR);
+  };
+}
+
+// The ways to end the dialog, as a user would.
+const std::vector<std::pair<const char *, TStep>> &Endings() {
+  static const std::vector<std::pair<const char *, TStep>> endings = {
+      {"OK clicked", [](HWND dialog) { Click(dialog, IDOK); }},
+      {"Enter", [](HWND) { PressKey(VK_RETURN); }},
+      {"Enter on Cancel",
+       [](HWND dialog) {
+         FocusOn(dialog, IDCANCEL);
+         PressKey(VK_RETURN);
+       }},
+      {"Cancel clicked", [](HWND dialog) { Click(dialog, IDCANCEL); }},
+      {"Escape", [](HWND) { PressKey(VK_ESCAPE); }},
+      {"close box", [](HWND dialog) { ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+  };
+  return endings;
+}
+
+class Win32Option : public ::testing::Test {
+protected:
+  void SetUp() override {
+    InitializeApplication();
+    PreviousBeeper = TSpinEdit::SetBeeper([this] { ++Beeps; });
+  }
+  void TearDown() override {
+    TSpinEdit::SetBeeper(PreviousBeeper);
+    Form.reset();
+  }
+
+  // The main window on Folder's settings file (written first when settings
+  // is not empty).
+  void Open(const std::string &settings = "") {
+    if (!settings.empty())
+      Folder.WriteSettings(settings);
+    Form = std::make_unique<TMain>(
+        std::make_unique<test::TSteeredMemory>(Reading), Folder.ProgramPath(),
+        std::make_unique<platform::TTaskbarList>([](ITaskbarList3 **list) {
+          *list = nullptr;
+          return E_NOTIMPL;
+        }));
+    ::ShowWindow(Form->Handle(), SW_SHOWNOACTIVATE);
+  }
+
+  // Runs the options command from the popup menu's item. Each step runs on
+  // the open dialog in turn, one per poll of its modal loop, while no box is
+  // over it; message boxes are recorded in Boxes and closed with OK. A
+  // dialog still open 5 s after the last step fails the test and is closed.
+  void RunOptions(std::vector<TStep> steps) {
+    std::size_t next = 0;
+    auto lastStep = std::chrono::steady_clock::now();
+    test::TModalWatcher watcher(test::TModalWatcher::TPoll([&](HWND window) {
+      if (test::WindowText(window) != L"オプション") {
+        TBox box{test::WindowText(window), test::StaticTexts(window), false,
+                 ::GetWindow(window, GW_OWNER)};
+        ::EnumChildWindows(
+            window,
+            [](HWND child, LPARAM found) -> BOOL {
+              const auto icon = reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
+              if (test::ClassNameOf(child) == L"Static" && icon != nullptr &&
+                  icon == ::LoadIconW(nullptr, IDI_WARNING))
+                *reinterpret_cast<bool *>(found) = true;
+              return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&box.WarningIcon));
+        Boxes.push_back(box);
+        ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+        return true;
+      }
+      if (!::IsWindowEnabled(window))
+        return false; // a box is over it
+      Dialog = window;
+      if (next < steps.size()) {
+        steps[next++](window);
+        lastStep = std::chrono::steady_clock::now();
+        return false;
+      }
+      if (std::chrono::steady_clock::now() - lastStep < 5s)
+        return false;
+      ADD_FAILURE() << "the dialog is still open after its last step";
+      ::EndDialog(window, mrCancel);
+      return true;
+    }));
+    ::SendMessageW(Form->Handle(), WM_COMMAND, IDA_OPTIONDLGSHOW, 0);
+  }
+
+  test::TProgramFolder Folder;
+  std::shared_ptr<test::TSteeredMemory::TReading> Reading =
+      std::make_shared<test::TSteeredMemory::TReading>(
+          test::TSteeredMemory::TReading{57, 412 * MiB, 960 * MiB});
+  std::unique_ptr<TMain> Form;
+  std::vector<TBox> Boxes;
+  HWND Dialog = nullptr; // the last dialog shown; gone once the command ended
+  int Beeps = 0;
+  TBeeper PreviousBeeper;
+};
+
+TEST_F(Win32Option, FillsItselfFromTheSettingsFile) {
+  const struct {
+    const char *Ini;
+    int Unit;
+    const wchar_t *Yellow;
+    const wchar_t *Red;
+    bool Colour;
+    bool Taskbar;
+  } cases[] = {
+      {"", 0, L"60", L"80", false, false},
+      {"[Option]\r\nMemoryUnit=2\r\nYellow=50\r\nRed=90\r\nChangeColor=1\r\nSyncSTaskBar=1\r\n", 2,
+       L"50", L"90", true, true},
+      {"[Option]\r\nYellow=0\r\nRed=150\r\nChangeColor=1\r\n", 0, L"1", L"100", true, false},
+      {"[Option]\r\nMemoryUnit=7\r\n", -1, L"60", L"80", false, false},
+      {"[Option]\r\nMemoryUnit=-1\r\n", -1, L"60", L"80", false, false},
+      {"[Option]\r\nMemoryUnit=0x3\r\nYellow=$1E\r\nRed=90%\r\nChangeColor=2\r\n"
+       "SyncSTaskBar=true\r\n",
+       3, L"30", L"80", true, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Ini);
+    std::filesystem::remove(Folder.Settings());
+    Open();
+    // Written once the main window has loaded its settings: the dialog shows
+    // what the file holds, not the gauge.
+    if (*c.Ini != '\0')
+      Folder.WriteSettings(c.Ini);
+    RunOptions({[&](HWND dialog) {
+      EXPECT_EQ(UnitIndex(dialog), c.Unit);
+      EXPECT_EQ(TextOf(dialog, IDC_OPTION_YELLOWLOWERLIMIT), c.Yellow);
+      EXPECT_EQ(TextOf(dialog, IDC_OPTION_REDLOWERLIMIT), c.Red);
+      EXPECT_EQ(Checked(dialog, IDC_OPTION_MEMORYBARCOLORCHANGE), c.Colour);
+      EXPECT_EQ(Checked(dialog, IDC_OPTION_SHOWBARTASKBAR), c.Taskbar);
+      for (const int id : {IDC_OPTION_LABEL1, IDC_OPTION_LABEL2, IDC_OPTION_LABEL3,
+                           IDC_OPTION_LABEL4, IDC_OPTION_YELLOWLOWERLIMIT, IDC_OPTION_REDLOWERLIMIT,
+                           IDC_OPTION_YELLOWUPDOWN, IDC_OPTION_REDUPDOWN})
+        EXPECT_EQ(::IsWindowEnabled(Item(dialog, id)) != FALSE, c.Colour) << "control " << id;
+      Click(dialog, IDCANCEL);
+    }});
+    Form.reset();
+  }
+}
+
+TEST_F(Win32Option, HasTheStoredFormTabOrderAndAccelerators) {
+  Open("[Option]\r\nChangeColor=1\r\n");
+  std::vector<std::wstring> captions;
+  std::vector<std::wstring> units;
+  std::vector<int> tabOrder;
+  std::vector<int> acceleratorTargets;
+  std::wstring selectedByAccelerator;
+  RunOptions({
+      [&](HWND dialog) {
+        EXPECT_EQ(test::WindowText(dialog), L"オプション");
+        EXPECT_EQ(::GetWindow(dialog, GW_OWNER), Form->Handle());
+        const LONG_PTR style = ::GetWindowLongPtrW(dialog, GWL_STYLE);
+        EXPECT_TRUE(style & WS_SYSMENU);
+        EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+        for (const int id : {IDC_OPTION_LABEL5, IDC_OPTION_MEMORYBARCOLORCHANGE, IDC_OPTION_LABEL1,
+                             IDC_OPTION_LABEL3, IDC_OPTION_LABEL2, IDC_OPTION_LABEL4,
+                             IDC_OPTION_SHOWBARTASKBAR, IDOK, IDCANCEL})
+          captions.push_back(TextOf(dialog, id));
+        const HWND list = Item(dialog, IDC_OPTION_MEMORYSHOWUNIT);
+        EXPECT_EQ(::GetWindowLongPtrW(list, GWL_STYLE) & 3, CBS_DROPDOWNLIST);
+        for (int i = 0; i < ::SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) {
+          wchar_t item[16] = {};
+          ::SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(item));
+          units.push_back(item);
+        }
+        EXPECT_EQ(::SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+        // Tab from where the dialog opened, round to the start.
+        HWND control = ::GetFocus();
+        for (int i = 0; i < 8; ++i) {
+          tabOrder.push_back(::GetDlgCtrlID(control));
+          control = ::GetNextDlgTabItem(dialog, control, FALSE);
+        }
+        // Alt+Y and Alt+R, as the dialog's loop receives them.
+        ::PostMessageW(::GetFocus(), WM_SYSCHAR, L'y', 1 << 29);
+      },
+      [&](HWND) {
+        acceleratorTargets.push_back(::GetDlgCtrlID(::GetFocus()));
+        DWORD start = 0;
+        DWORD end = 0;
+        ::SendMessageW(::GetFocus(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                       reinterpret_cast<LPARAM>(&end));
+        selectedByAccelerator = test::WindowText(::GetFocus()).substr(start, end - start);
+        ::PostMessageW(::GetFocus(), WM_SYSCHAR, L'r', 1 << 29);
+      },
+      [&](HWND dialog) {
+        acceleratorTargets.push_back(::GetDlgCtrlID(::GetFocus()));
+        // With the colour box cleared, the two labels are disabled and their
+        // accelerators do nothing.
+        Click(dialog, IDC_OPTION_MEMORYBARCOLORCHANGE);
+      },
+      [&](HWND dialog) {
+        FocusOn(dialog, IDC_OPTION_MEMORYSHOWUNIT);
+        ::PostMessageW(::GetFocus(), WM_SYSCHAR, L'y', 1 << 29);
+        ::PostMessageW(::GetFocus(), WM_SYSCHAR, L'r', 1 << 29);
+      },
+      [&](HWND dialog) {
+        acceleratorTargets.push_back(::GetDlgCtrlID(::GetFocus()));
+        Click(dialog, IDCANCEL);
+      },
+  });
+  EXPECT_EQ(captions, (std::vector<std::wstring>{L"メモリの表示単位(&U):",
+                                                 L"メモリ使用率の値によってバーの色を変える(&C)",
+                                                 L"黄(&Y):", L"%以上", L"赤(&R):", L"%以上",
+                                                 L"タスクバーにもメモリ使用率のバーを表示する(&T)",
+                                                 L"OK", L"キャンセル"}));
+  EXPECT_EQ(units, (std::vector<std::wstring>{L"Byte", L"KB", L"MB", L"GB"}));
+  EXPECT_EQ(tabOrder, (std::vector<int>{IDC_OPTION_MEMORYSHOWUNIT, IDC_OPTION_MEMORYBARCOLORCHANGE,
+                                        IDC_OPTION_YELLOWLOWERLIMIT, IDC_OPTION_REDLOWERLIMIT,
+                                        IDC_OPTION_SHOWBARTASKBAR, IDOK, IDCANCEL,
+                                        IDC_OPTION_MEMORYSHOWUNIT}));
+  EXPECT_EQ(acceleratorTargets,
+            (std::vector<int>{IDC_OPTION_YELLOWLOWERLIMIT, IDC_OPTION_REDLOWERLIMIT,
+                              IDC_OPTION_MEMORYSHOWUNIT}));
+  EXPECT_EQ(selectedByAccelerator, L"60");
+}
+
+TEST_F(Win32Option, TheColourBoxSwitchesTheSixThresholdControls) {
+  Open();
+  std::vector<bool> enabled;
+  const auto record = [&](HWND dialog) {
+    for (const int id : {IDC_OPTION_LABEL1, IDC_OPTION_LABEL2, IDC_OPTION_LABEL3, IDC_OPTION_LABEL4,
+                         IDC_OPTION_YELLOWLOWERLIMIT, IDC_OPTION_REDLOWERLIMIT})
+      enabled.push_back(::IsWindowEnabled(Item(dialog, id)) != FALSE);
+  };
+  RunOptions({
+      [&](HWND dialog) {
+        record(dialog);
+        // Space on the focused box, as the keyboard toggles it.
+        FocusOn(dialog, IDC_OPTION_MEMORYBARCOLORCHANGE);
+        ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_SPACE, 1);
+        ::PostMessageW(::GetFocus(), WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0000001));
+      },
+      [&](HWND dialog) {
+        record(dialog);
+        Click(dialog, IDC_OPTION_MEMORYBARCOLORCHANGE);
+      },
+      [&](HWND dialog) {
+        record(dialog);
+        EXPECT_EQ(TextOf(dialog, IDC_OPTION_YELLOWLOWERLIMIT), L"60") << "values are kept";
+        Click(dialog, IDCANCEL);
+      },
+  });
+  std::vector<bool> expected;
+  for (const bool state : {false, true, false})
+    expected.insert(expected.end(), 6, state);
+  EXPECT_EQ(enabled, expected);
+}
+
+TEST_F(Win32Option, OkWritesTheFiveKeysAndReloadsEveryOtherEndingWritesNothing) {
+  const std::string before = "; kept\r\n[Option]\r\nMemoryUnit=0\r\nTopMost=0\r\n";
+  for (const auto &[way, end] : Endings()) {
+    SCOPED_TRACE(way);
+    Open(before);
+    RunOptions({Fill(2, true, L"50", L"60", true), end});
+    const bool ok = std::string_view(way).starts_with("OK") || std::string_view(way) == "Enter";
+    if (ok) {
+      EXPECT_EQ(Folder.SettingsBytes(),
+                "; kept\r\n[Option]\r\nMemoryUnit=2\r\nTopMost=0\r\n"
+                "Yellow=50\r\nRed=60\r\nChangeColor=1\r\nSyncSTaskBar=1\r\n");
+      EXPECT_EQ(Form->Gauge().UnitIndex, 2);
+      EXPECT_EQ(Form->Gauge().YellowValue, 50);
+      EXPECT_EQ(Form->Gauge().RedValue, 60);
+      EXPECT_TRUE(Form->Gauge().ColorChange);
+      EXPECT_TRUE(Form->Gauge().TaskBarSync);
+      EXPECT_TRUE(test::PumpUntil([&] {
+        return test::WindowText(Form->Handle()).ends_with(L"MB)");
+      })) << "the next tick shows the new unit";
+    } else {
+      EXPECT_EQ(Folder.SettingsBytes(), before);
+      EXPECT_EQ(Form->Gauge().UnitIndex, 0);
+      EXPECT_FALSE(Form->Gauge().ColorChange);
+    }
+    EXPECT_FALSE(Form->StayOnTop()) << "the stacking does not change";
+    EXPECT_TRUE(Boxes.empty());
+    Form.reset();
+  }
+}
+
+TEST_F(Win32Option, OkWithNothingChangedWritesWhatTheFieldsShow) {
+  const struct {
+    const char *Before;
+    const char *After;
+  } cases[] = {
+      // The first run: the file comes into being with the five keys.
+      {"", "[Option]\nMemoryUnit=0\nYellow=60\nRed=80\nChangeColor=0\nSyncSTaskBar=0\n"},
+      // Stored values outside the ranges are stored as shown; a blank unit
+      // list as -1; hexadecimal in decimal.
+      {"[Option]\r\nMemoryUnit=7\r\nYellow=0\r\nRed=150\r\n",
+       "[Option]\r\nMemoryUnit=-1\r\nYellow=1\r\nRed=100\r\nChangeColor=0\r\nSyncSTaskBar=0\r\n"},
+      {"[Option]\r\nYellow=0x14\r\n",
+       "[Option]\r\nYellow=20\r\nMemoryUnit=0\r\nRed=80\r\nChangeColor=0\r\nSyncSTaskBar=0\r\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Before);
+    Open(c.Before);
+    RunOptions({[](HWND) { PressKey(VK_RETURN); }});
+    EXPECT_EQ(Folder.SettingsBytes(), c.After);
+    Form.reset();
+    std::filesystem::remove(Folder.Settings());
+  }
+}
+
+TEST_F(Win32Option, EnterAndEscapeWithShiftOrCtrlDoNothing) {
+  Open();
+  std::vector<bool> open;
+  RunOptions({
+      [](HWND) {
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_SHIFT] = 0x80;
+        ::SetKeyboardState(keys);
+        PressKey(VK_RETURN);
+        PressKey(VK_ESCAPE);
+      },
+      [&](HWND dialog) {
+        open.push_back(::IsWindowVisible(dialog) != FALSE);
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_SHIFT] = 0;
+        keys[VK_CONTROL] = 0x80;
+        ::SetKeyboardState(keys);
+        PressKey(VK_RETURN);
+      },
+      [&](HWND dialog) {
+        open.push_back(::IsWindowVisible(dialog) != FALSE);
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0;
+        ::SetKeyboardState(keys);
+        PressKey(VK_ESCAPE);
+      },
+  });
+  EXPECT_EQ(open, (std::vector<bool>{true, true}));
+  EXPECT_EQ(Folder.SettingsBytes(), "");
+}
+
+TEST_F(Win32Option, RedNotAboveYellowWarnsAndWritesNothing) {
+  const struct {
+    const wchar_t *Yellow;
+    const wchar_t *Red;
+    bool Colour;
+    bool Warns;
+  } cases[] = {
+      {L"80", L"80", true, true},  {L"79", L"80", true, false},  {L"90", L"50", true, true},
+      {L"90", L"50", false, true}, {L"50", L"90", false, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(platform::Narrow(c.Yellow) + "/" + platform::Narrow(c.Red) +
+                 (c.Colour ? " colour" : " no colour"));
+    Open("[Option]\r\nChangeColor=1\r\n");
+    Boxes.clear();
+    bool openAfterOk = false;
+    int focusAfterOk = 0;
+    std::wstring selectedAfterOk;
+    RunOptions({
+        Fill(0, c.Colour, c.Yellow, c.Red, false),
+        [](HWND dialog) { Click(dialog, IDOK); },
+        [&](HWND dialog) {
+          openAfterOk = true;
+          focusAfterOk = ::GetDlgCtrlID(::GetFocus());
+          DWORD start = 0;
+          DWORD end = 0;
+          ::SendDlgItemMessageW(dialog, IDC_OPTION_REDLOWERLIMIT, EM_GETSEL,
+                                reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+          selectedAfterOk = TextOf(dialog, IDC_OPTION_REDLOWERLIMIT).substr(start, end - start);
+          Click(dialog, IDCANCEL);
+        },
+    });
+    if (!c.Warns) {
+      EXPECT_FALSE(openAfterOk);
+      EXPECT_TRUE(Boxes.empty());
+      EXPECT_NE(Folder.SettingsBytes(), "[Option]\r\nChangeColor=1\r\n");
+      Form.reset();
+      continue;
+    }
+    EXPECT_TRUE(openAfterOk);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Caption, ApplicationTitle());
+    EXPECT_EQ(Boxes[0].Texts, std::vector<std::wstring>{TOption::ThresholdOrderMessage});
+    EXPECT_TRUE(Boxes[0].WarningIcon);
+    EXPECT_EQ(Boxes[0].Owner, Dialog) << "owned by the dialog";
+    if (c.Colour) {
+      EXPECT_EQ(focusAfterOk, IDC_OPTION_REDLOWERLIMIT);
+      EXPECT_EQ(selectedAfterOk, c.Red);
+    } else {
+      EXPECT_EQ(focusAfterOk, IDOK) << "where the click left it";
+    }
+    EXPECT_EQ(Folder.SettingsBytes(), "[Option]\r\nChangeColor=1\r\n");
+    Form.reset();
+  }
+}
+
+TEST_F(Win32Option, TypedOutOfRangeReachesTheCheckAndTheFileInRange) {
+  // Enter presses OK without leaving the field; the field is brought into
+  // range first, as a click on OK does by taking the focus.
+  const struct {
+    const char *Ini;
+    int Field;
+    const wchar_t *Typed;
+    bool Click;
+    bool Warns;
+    const char *Key;
+    const char *Stored;
+  } cases[] = {
+      {"[Option]\r\nChangeColor=1\r\n", IDC_OPTION_REDLOWERLIMIT, L"150", false, false, "Red",
+       "100"},
+      {"[Option]\r\nChangeColor=1\r\n", IDC_OPTION_REDLOWERLIMIT, L"150", true, false, "Red",
+       "100"},
+      {"[Option]\r\nChangeColor=1\r\n", IDC_OPTION_YELLOWLOWERLIMIT, L"-5", false, false, "Yellow",
+       "1"},
+      {"[Option]\r\nChangeColor=1\r\n", IDC_OPTION_YELLOWLOWERLIMIT, L"-", false, false, "Yellow",
+       "1"},
+      // Read as typed, 150 would pass the check against yellow 100.
+      {"[Option]\r\nChangeColor=1\r\nYellow=100\r\n", IDC_OPTION_REDLOWERLIMIT, L"150", false, true,
+       "Red", "(missing)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(platform::Narrow(c.Typed) + (c.Click ? " clicked" : " Enter"));
+    Open(c.Ini);
+    Boxes.clear();
+    RunOptions({
+        [&](HWND dialog) {
+          FocusOn(dialog, c.Field);
+          Type(c.Typed);
+          if (c.Click)
+            Click(dialog, IDOK);
+          else
+            PressKey(VK_RETURN);
+        },
+        [](HWND dialog) { Click(dialog, IDCANCEL); }, // only reached after a warning
+    });
+    EXPECT_EQ(Boxes.size(), c.Warns ? 1u : 0u);
+    TIniFile file(Folder.SettingsPath());
+    EXPECT_EQ(file.ReadString("Option", c.Key, "(missing)"), c.Stored);
+    Form.reset();
+    std::filesystem::remove(Folder.Settings());
+  }
+}
+
+TEST_F(Win32Option, SpinFieldRulesOnTheRealControls) {
+  // The yellow field, 1..100: what each action makes of its text.
+  const bool up = true;
+  const bool down = false;
+  // A window of another program coming to the front takes the focus, but
+  // the field has not been left for another control.
+  HWND otherWindow = nullptr;
+  const auto focusAnotherWindow = [&](HWND) {
+    otherWindow = ::CreateWindowExW(0, L"Edit", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 20, nullptr,
+                                    nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ::SetForegroundWindow(otherWindow);
+    ::SetFocus(otherWindow);
+  };
+  const struct {
+    const char *Action;
+    const wchar_t *Text;
+    std::function<void(HWND dialog)> Act;
+    const wchar_t *Result;
+    int Beeps;
+  } cases[] = {
+      {"up arrow", L"50", [=](HWND d) { test::ClickUpDown(Item(d, IDC_OPTION_YELLOWUPDOWN), up); },
+       L"51", 0},
+      {"down arrow", L"50",
+       [=](HWND d) { test::ClickUpDown(Item(d, IDC_OPTION_YELLOWUPDOWN), down); }, L"49", 0},
+      {"up arrow at the maximum", L"100",
+       [=](HWND d) { test::ClickUpDown(Item(d, IDC_OPTION_YELLOWUPDOWN), up); }, L"100", 0},
+      {"down arrow at the minimum", L"1",
+       [=](HWND d) { test::ClickUpDown(Item(d, IDC_OPTION_YELLOWUPDOWN), down); }, L"1", 0},
+      {"up arrow from above the range", L"150",
+       [=](HWND d) { test::ClickUpDown(Item(d, IDC_OPTION_YELLOWUPDOWN), up); }, L"100", 0},
+      {"Up key", L"50", [](HWND) { PressKey(VK_UP); }, L"51", 0},
+      {"Down key from below the range", L"-20", [](HWND) { PressKey(VK_DOWN); }, L"1", 0},
+      {"Up key from no number", L"-", [](HWND) { PressKey(VK_UP); }, L"2", 0},
+      {"Up key from the largest integer", L"2147483647", [](HWND) { PressKey(VK_UP); }, L"100", 0},
+      {"Page Up does not step", L"50", [](HWND) { PressKey(VK_PRIOR); }, L"50", 0},
+      {"wheel up", L"50",
+       [](HWND) { ::PostMessageW(::GetFocus(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0); },
+       L"51", 0},
+      {"Tab leaves 150 as 100", L"150", [](HWND) { PressKey(VK_TAB); }, L"100", 0},
+      {"Tab leaves -5 as 1", L"-5", [](HWND) { PressKey(VK_TAB); }, L"1", 0},
+      {"Tab leaves 0xFF as 100", L"0xFF", [](HWND) { PressKey(VK_TAB); }, L"100", 0},
+      {"Tab leaves +050 as it is", L"+050", [](HWND) { PressKey(VK_TAB); }, L"+050", 0},
+      {"Tab leaves a lone minus", L"-", [](HWND) { PressKey(VK_TAB); }, L"-", 0},
+      {"Tab leaves letters", L"abc", [](HWND) { PressKey(VK_TAB); }, L"abc", 0},
+      {"another window takes the focus", L"150", focusAnotherWindow, L"150", 0},
+      {"typing digits and signs", L"", [](HWND) { Type(L"+-12"); }, L"+-12", 0},
+      {"typing letters among digits", L"", [](HWND) { Type(L"1a2b"); }, L"12", 2},
+      {"typing a space and a percent sign", L"", [](HWND) { Type(L"4 2%"); }, L"42", 2},
+      {"typing full-width digits", L"", [](HWND) { Type(L"５０"); }, L"", 2},
+      {"Backspace", L"123",
+       [](HWND) {
+         ::PostMessageW(::GetFocus(), EM_SETSEL, 3, 3);
+         Type(L"\b");
+       },
+       L"12", 0},
+      {"pasting is not filtered", L"",
+       [](HWND) {
+         ASSERT_TRUE(test::PutOnClipboard(L"x7 y"));
+         ::PostMessageW(::GetFocus(), WM_PASTE, 0, 0);
+       },
+       L"x7 y", 0},
+  };
+  Open("[Option]\r\nChangeColor=1\r\n");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Action);
+    Beeps = 0;
+    std::wstring result;
+    bool selectedAll = false;
+    RunOptions({
+        [&](HWND dialog) {
+          FocusOn(dialog, IDC_OPTION_YELLOWLOWERLIMIT);
+          SetText(dialog, IDC_OPTION_YELLOWLOWERLIMIT, c.Text);
+          ::SendDlgItemMessageW(dialog, IDC_OPTION_YELLOWLOWERLIMIT, EM_SETSEL, 0, -1);
+          c.Act(dialog);
+        },
+        [&](HWND dialog) {
+          if (otherWindow != nullptr)
+            ::DestroyWindow(std::exchange(otherWindow, nullptr));
+          result = TextOf(dialog, IDC_OPTION_YELLOWLOWERLIMIT);
+          DWORD start = 0;
+          DWORD end = 0;
+          ::SendDlgItemMessageW(dialog, IDC_OPTION_YELLOWLOWERLIMIT, EM_GETSEL,
+                                reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+          selectedAll = start == 0 && end == result.size();
+          Click(dialog, IDCANCEL);
+        },
+    });
+    EXPECT_EQ(result, c.Result);
+    EXPECT_EQ(Beeps, c.Beeps);
+    if (std::string_view(c.Action).find("arrow") != std::string_view::npos ||
+        std::string_view(c.Action).find("key") != std::string_view::npos) {
+      EXPECT_TRUE(selectedAll) << "a step shows its value selected";
+    }
+  }
+  EXPECT_EQ(Folder.SettingsBytes(), "[Option]\r\nChangeColor=1\r\n");
+}
+
+TEST_F(Win32Option, TakesStayOnTopFromTheMainWindowAndOpensOverIt) {
+  for (const bool topMost : {false, true}) {
+    Open(topMost ? "[Option]\r\nTopMost=1\r\n" : "[Option]\r\nTopMost=0\r\n");
+    ::SetWindowPos(Form->Handle(), nullptr, 200, 300, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    bool dialogOnTop = !topMost;
+    RECT owner{};
+    RECT frame{};
+    RunOptions({[&](HWND dialog) {
+      dialogOnTop = (::GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+      ::GetWindowRect(Form->Handle(), &owner);
+      ::GetWindowRect(dialog, &frame);
+      Click(dialog, IDCANCEL);
+    }});
+    EXPECT_EQ(dialogOnTop, topMost);
+    EXPECT_NEAR((frame.left + frame.right) / 2, (owner.left + owner.right) / 2, 1);
+    EXPECT_NEAR((frame.top + frame.bottom) / 2, (owner.top + owner.bottom) / 2, 1);
+    Form.reset();
+  }
+}
+
+TEST_F(Win32Option, AFailedWriteIsShownAndNothingIsReloaded) {
+  // A folder where the settings file should be: nothing can be written.
+  std::filesystem::create_directory(Folder.Settings());
+  Open();
+  RunOptions({Fill(2, true, L"50", L"60", true), [](HWND dialog) { Click(dialog, IDOK); }});
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Caption, ApplicationTitle());
+  EXPECT_EQ(Boxes[0].Texts, std::vector<std::wstring>{platform::Widen(Folder.SettingsPath()) +
+                                                      L" に書き込めません."});
+  EXPECT_EQ(Boxes[0].Owner, Form->Handle());
+  EXPECT_EQ(Form->Gauge().UnitIndex, 0);
+  EXPECT_FALSE(Form->Gauge().ColorChange);
+  Reading->Load = 44;
+  EXPECT_TRUE(test::PumpUntil([&] {
+    return test::WindowText(Form->Handle()).starts_with(L"44%(");
+  })) << "the program runs on";
+}
+
+} // namespace
+} // namespace dq
