@@ -72,6 +72,15 @@ HWND FindProcessWindow(DWORD process, const wchar_t *className) {
   return search.Found;
 }
 
+// The program under test: the one DQ_PROGRAM names (a Windows path), else
+// the one the build made.
+std::filesystem::path ProgramFile() {
+  const wchar_t *chosen = _wgetenv(L"DQ_PROGRAM");
+  return chosen != nullptr && *chosen != L'\0'
+             ? std::filesystem::path(chosen)
+             : std::filesystem::path(platform::Widen(DQ_PROGRAM_FILE));
+}
+
 bool IsTopMost(HWND window) {
   return (::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
@@ -82,7 +91,7 @@ TEST(ProgramEndToEnd, RunsAsTheSettingsFileSaysAndEndsCleanly) {
       std::filesystem::temp_directory_path() / (L"メモリ計 e2e " + std::to_wstring(seed()));
   std::filesystem::create_directories(folder);
   const auto program = folder / L"Dravenquill.exe";
-  std::filesystem::copy_file(platform::Widen(DQ_PROGRAM_FILE), program);
+  std::filesystem::copy_file(ProgramFile(), program);
   const std::string settings = "[Option]\r\nMemoryUnit=2\r\nTopMost=1\r\n";
   std::ofstream(folder / L"Dravenquill.ini", std::ios::binary) << settings;
 
@@ -178,7 +187,7 @@ TEST(ProgramEndToEnd, TheOptionsDialogFromTheMenuWritesTheSettingsFile) {
       std::filesystem::temp_directory_path() / (L"メモリ計 options " + std::to_wstring(seed()));
   std::filesystem::create_directories(folder);
   const auto program = folder / L"Dravenquill.exe";
-  std::filesystem::copy_file(platform::Widen(DQ_PROGRAM_FILE), program);
+  std::filesystem::copy_file(ProgramFile(), program);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
