@@ -20,9 +20,12 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <random>
 #include <regex>
 #include <sstream>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -85,31 +88,92 @@ bool IsTopMost(HWND window) {
   return (::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 
-TEST(ProgramEndToEnd, RunsAsTheSettingsFileSaysAndEndsCleanly) {
-  std::random_device seed;
-  const auto folder =
-      std::filesystem::temp_directory_path() / (L"メモリ計 e2e " + std::to_wstring(seed()));
-  std::filesystem::create_directories(folder);
-  const auto program = folder / L"Dravenquill.exe";
-  std::filesystem::copy_file(ProgramFile(), program);
+// A copy of the program in a fresh folder whose name holds Japanese
+// characters, started as the desktop starts it. A program a failed
+// assertion left running is ended, and the folder is removed, either way.
+class ProgramEndToEnd : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::random_device seed;
+    Folder = std::filesystem::temp_directory_path() / (L"メモリ計 e2e " + std::to_wstring(seed()));
+    std::filesystem::create_directories(Folder);
+    Program = Folder / L"Dravenquill.exe";
+    std::filesystem::copy_file(ProgramFile(), Program);
+  }
+
+  void TearDown() override {
+    if (Process.hProcess != nullptr) {
+      ::TerminateProcess(Process.hProcess, 1);
+      ::WaitForSingleObject(Process.hProcess, 10000);
+      CloseProcess();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder, ignored);
+  }
+
+  void WriteSettings(const std::string &bytes) {
+    std::ofstream(Folder / L"Dravenquill.ini", std::ios::binary) << bytes;
+  }
+
+  std::string SettingsBytes() const {
+    std::ifstream file(Folder / L"Dravenquill.ini", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+  }
+
+  // Starts the program; true once its window (class TMain) is shown.
+  bool Start() {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    std::wstring commandLine = L"\"" + Program.wstring() + L"\"";
+    if (!::CreateProcessW(Program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          Folder.c_str(), &startup, &Process))
+      return false;
+    return WaitFor([&] { return (Window = Find(L"TMain")) != nullptr; });
+  }
+
+  // The program's first visible top-level window of class className.
+  HWND Find(const wchar_t *className) const {
+    return FindProcessWindow(Process.dwProcessId, className);
+  }
+
+  // Closes the main window as its close box does; the program's exit code,
+  // or STILL_ACTIVE when it has not ended within ten seconds.
+  DWORD Close() {
+    ::PostMessageW(Window, WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(Process.hProcess, 10000) != WAIT_OBJECT_0)
+      return STILL_ACTIVE;
+    DWORD exitCode = STILL_ACTIVE;
+    ::GetExitCodeProcess(Process.hProcess, &exitCode);
+    CloseProcess();
+    return exitCode;
+  }
+
+  std::filesystem::path Folder;
+  std::filesystem::path Program;
+  HWND Window = nullptr;
+
+private:
+  void CloseProcess() {
+    ::CloseHandle(Process.hThread);
+    ::CloseHandle(Process.hProcess);
+    Process = {};
+  }
+
+  PROCESS_INFORMATION Process{};
+};
+
+TEST_F(ProgramEndToEnd, RunsAsTheSettingsFileSaysAndEndsCleanly) {
   const std::string settings = "[Option]\r\nMemoryUnit=2\r\nTopMost=1\r\n";
-  std::ofstream(folder / L"Dravenquill.ini", std::ios::binary) << settings;
-
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  std::wstring commandLine = L"\"" + program.wstring() + L"\"";
-  ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                               nullptr, folder.c_str(), &startup, &process));
-
-  HWND window = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (window = FindProcessWindow(process.dwProcessId, L"TMain")); }));
+  WriteSettings(settings);
+  ASSERT_TRUE(Start());
 
   // The title: the load and both amounts in MB, as the file asks.
   const std::wregex caption(LR"(^(\d+)%\((\d+)MB/(\d+)MB\)$)");
   std::wsmatch parts;
   std::wstring title;
-  ASSERT_TRUE(WaitFor([&] { return std::regex_match(title = TextOf(window), parts, caption); }))
+  ASSERT_TRUE(WaitFor([&] { return std::regex_match(title = TextOf(Window), parts, caption); }))
       << platform::Narrow(title);
   MEMORYSTATUSEX memory{};
   memory.dwLength = sizeof(memory);
@@ -118,49 +182,37 @@ TEST(ProgramEndToEnd, RunsAsTheSettingsFileSaysAndEndsCleanly) {
   EXPECT_NEAR(std::stoi(parts[1].str()), static_cast<int>(memory.dwMemoryLoad), 20);
 
   // The bar stands at the load of the title (both set by one tick).
-  const HWND bar = ::FindWindowExW(window, nullptr, L"msctls_progress32", nullptr);
+  const HWND bar = ::FindWindowExW(Window, nullptr, L"msctls_progress32", nullptr);
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(WaitFor([&] {
-    const std::wstring now = TextOf(window);
+    const std::wstring now = TextOf(Window);
     const auto position = ::SendMessageW(bar, PBM_GETPOS, 0, 0);
-    return now.starts_with(std::to_wstring(position) + L"%(") && now == TextOf(window);
+    return now.starts_with(std::to_wstring(position) + L"%(") && now == TextOf(Window);
   }));
 
   RECT client{};
-  ::GetClientRect(window, &client);
+  ::GetClientRect(Window, &client);
   EXPECT_EQ(client.right - client.left, 424);
   EXPECT_EQ(client.bottom - client.top, 21);
-  EXPECT_TRUE(IsTopMost(window)) << "TopMost=1 in the file";
+  EXPECT_TRUE(IsTopMost(Window)) << "TopMost=1 in the file";
 
   // The window-menu command with the value 0 opens the about box, on top
   // like its owner; OK closes it.
-  ::PostMessageW(window, WM_SYSCOMMAND, 0, 0);
+  ::PostMessageW(Window, WM_SYSCOMMAND, 0, 0);
   HWND about = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (about = FindProcessWindow(process.dwProcessId, L"#32770")); }));
+  ASSERT_TRUE(WaitFor([&] { return (about = Find(L"#32770")) != nullptr; }));
   EXPECT_EQ(TextOf(about), L"バージョン情報");
-  EXPECT_EQ(::GetWindow(about, GW_OWNER), window);
+  EXPECT_EQ(::GetWindow(about, GW_OWNER), Window);
   EXPECT_TRUE(IsTopMost(about));
   ::PostMessageW(about, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(WaitFor([&] { return !::IsWindow(about); }));
 
-  ::PostMessageW(window, WM_CLOSE, 0, 0);
-  ASSERT_EQ(::WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
-  DWORD exitCode = 1;
-  ::GetExitCodeProcess(process.hProcess, &exitCode);
-  EXPECT_EQ(exitCode, 0u);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-
+  EXPECT_EQ(Close(), 0u);
   // Nothing was written, and nothing else was left in the folder.
-  std::ifstream file(folder / L"Dravenquill.ini", std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  EXPECT_EQ(bytes.str(), settings);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+  EXPECT_EQ(SettingsBytes(), settings);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder),
                           std::filesystem::directory_iterator()),
             2);
-  file.close();
-  std::filesystem::remove_all(folder);
 }
 
 // Keys and buttons as the keyboard and the mouse deliver them to the window
@@ -181,59 +233,31 @@ INPUT Mouse(DWORD flags) {
 // The options dialog as a user reaches it: a right click on the bar, O in
 // the popup menu, Down in the unit list (Byte becomes KB), Enter. The first
 // OK makes the settings file beside the program, and the next tick shows KB.
-TEST(ProgramEndToEnd, TheOptionsDialogFromTheMenuWritesTheSettingsFile) {
-  std::random_device seed;
-  const auto folder =
-      std::filesystem::temp_directory_path() / (L"メモリ計 options " + std::to_wstring(seed()));
-  std::filesystem::create_directories(folder);
-  const auto program = folder / L"Dravenquill.exe";
-  std::filesystem::copy_file(ProgramFile(), program);
+TEST_F(ProgramEndToEnd, TheOptionsDialogFromTheMenuWritesTheSettingsFile) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitFor([&] { return TextOf(Window).ends_with(L"Byte)"); }));
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  std::wstring commandLine = L"\"" + program.wstring() + L"\"";
-  ASSERT_TRUE(::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                               nullptr, folder.c_str(), &startup, &process));
-  HWND window = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (window = FindProcessWindow(process.dwProcessId, L"TMain")); }));
-  ASSERT_TRUE(WaitFor([&] { return TextOf(window).ends_with(L"Byte)"); }));
-
-  ::SetForegroundWindow(window);
-  ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == window; }));
+  ::SetForegroundWindow(Window);
+  ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == Window; }));
   RECT bar{};
-  ::GetWindowRect(window, &bar);
+  ::GetWindowRect(Window, &bar);
   ::SetCursorPos((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2);
   Send({Mouse(MOUSEEVENTF_RIGHTDOWN), Mouse(MOUSEEVENTF_RIGHTUP)});
-  ASSERT_TRUE(WaitFor([&] { return FindProcessWindow(process.dwProcessId, L"#32768"); }))
-      << "the popup menu";
+  ASSERT_TRUE(WaitFor([&] { return Find(L"#32768") != nullptr; })) << "the popup menu";
   Send({Key('O'), Key('O', true)});
   HWND dialog = nullptr;
-  ASSERT_TRUE(
-      WaitFor([&] { return (dialog = FindProcessWindow(process.dwProcessId, L"#32770")); }));
+  ASSERT_TRUE(WaitFor([&] { return (dialog = Find(L"#32770")) != nullptr; }));
   EXPECT_EQ(TextOf(dialog), L"オプション");
-  EXPECT_EQ(::GetWindow(dialog, GW_OWNER), window);
+  EXPECT_EQ(::GetWindow(dialog, GW_OWNER), Window);
   ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == dialog; }));
   Send({Key(VK_DOWN), Key(VK_DOWN, true), Key(VK_RETURN), Key(VK_RETURN, true)});
   EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }));
-  EXPECT_TRUE(WaitFor([&] { return TextOf(window).ends_with(L"KB)"); }))
-      << platform::Narrow(TextOf(window));
+  EXPECT_TRUE(WaitFor([&] { return TextOf(Window).ends_with(L"KB)"); }))
+      << platform::Narrow(TextOf(Window));
 
-  ::PostMessageW(window, WM_CLOSE, 0, 0);
-  ASSERT_EQ(::WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
-  DWORD exitCode = 1;
-  ::GetExitCodeProcess(process.hProcess, &exitCode);
-  EXPECT_EQ(exitCode, 0u);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-
-  std::ifstream file(folder / L"Dravenquill.ini", std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  EXPECT_EQ(bytes.str(),
+  EXPECT_EQ(Close(), 0u);
+  EXPECT_EQ(SettingsBytes(),
             "[Option]\nMemoryUnit=1\nYellow=60\nRed=80\nChangeColor=0\nSyncSTaskBar=0\n");
-  file.close();
-  std::filesystem::remove_all(folder);
 }
 
 } // namespace
