@@ -10,6 +10,8 @@ namespace {
 // Only this much of a line is looked at, so a reader keeps a bounded piece of a
 // huge line; a name or value longer than the read limit still fits.
 constexpr std::size_t MaxLineView = 64 * 1024;
+// The bytes ScanProfileValue asks its reader for at a time.
+constexpr std::size_t ReadChunkSize = 64 * 1024;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -233,6 +235,20 @@ std::optional<std::string> TProfileScanner::Finish() {
     TakeLine(Line, LineCut);
   Settled = true;
   return Value;
+}
+
+std::optional<std::string> ScanProfileValue(std::string_view section, std::string_view key,
+                                            const TProfileChunkReader &read) {
+  TProfileScanner scanner(section, key);
+  std::string chunk(ReadChunkSize, '\0');
+  for (;;) {
+    const std::ptrdiff_t got = read(chunk);
+    if (got < 0)
+      return std::nullopt;
+    if (got == 0 || scanner.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(got))))
+      break;
+  }
+  return scanner.Finish();
 }
 
 void TProfileScanner::StartText() {

@@ -27,7 +27,9 @@
 // - A write puts the value in as given and reads back by the same rules.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -110,5 +112,16 @@ private:
   bool Settled = false;
   std::optional<std::string> Value;
 };
+
+// A chunk reader for ScanProfileValue: fills the buffer it is given from the
+// file and returns how many bytes it put there, 0 at the end of the file, or
+// a negative number when the read failed.
+using TProfileChunkReader = std::function<std::ptrdiff_t(std::span<char> buffer)>;
+
+// The value of key in section in the file that read hands out, read chunk by
+// chunk with a TProfileScanner until the answer is settled: what
+// FindProfileValue gives for the whole file, or nullopt when a read failed.
+std::optional<std::string> ScanProfileValue(std::string_view section, std::string_view key,
+                                            const TProfileChunkReader &read);
 
 } // namespace dq

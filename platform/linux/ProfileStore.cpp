@@ -32,6 +32,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <span>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -351,17 +352,10 @@ bool ReadProfileString(const std::string &path, std::string_view section, std::s
     TFd file(OpenRegular(AT_FDCWD, path.c_str()));
     if (!file.Valid())
       return false;
-    TProfileScanner scanner(section, key);
-    std::string chunk(ChunkSize, '\0');
-    for (;;) {
-      const ssize_t got =
-          RetryOnInterrupt([&] { return ::read(file.Get(), chunk.data(), chunk.size()); });
-      if (got < 0)
-        return false;
-      if (got == 0 || scanner.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(got))))
-        break;
-    }
-    std::optional<std::string> found = scanner.Finish();
+    std::optional<std::string> found = ScanProfileValue(section, key, [&](std::span<char> buffer) {
+      return static_cast<std::ptrdiff_t>(
+          RetryOnInterrupt([&] { return ::read(file.Get(), buffer.data(), buffer.size()); }));
+    });
     if (!found)
       return false;
     value = std::move(*found);

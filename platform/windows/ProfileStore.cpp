@@ -24,9 +24,11 @@
 #include "platform/windows/WideText.h"
 #include "settings/ProfileText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <span>
 
 namespace dq::platform {
 namespace {
@@ -293,16 +295,13 @@ bool ReadProfileString(const std::string &path, std::string_view section, std::s
     // Only a file on disk: a device or a pipe could block the reader.
     if (!file.Valid() || ::GetFileType(file.Get()) != FILE_TYPE_DISK)
       return false;
-    TProfileScanner scanner(section, key);
-    std::string chunk(ChunkSize, '\0');
-    for (;;) {
+    std::optional<std::string> found = ScanProfileValue(section, key, [&](std::span<char> buffer) {
       DWORD got = 0;
-      if (!::ReadFile(file.Get(), chunk.data(), ChunkSize, &got, nullptr))
-        return false;
-      if (got == 0 || scanner.Feed(std::string_view(chunk.data(), got)))
-        break;
-    }
-    std::optional<std::string> found = scanner.Finish();
+      const auto size = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), ChunkSize));
+      if (!::ReadFile(file.Get(), buffer.data(), size, &got, nullptr))
+        return std::ptrdiff_t{-1};
+      return static_cast<std::ptrdiff_t>(got);
+    });
     if (!found)
       return false;
     value = std::move(*found);
