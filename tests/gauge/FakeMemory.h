@@ -2,6 +2,10 @@
 
 #include "gauge/MemoryStatus.h"
 
+#include <cstdint>
+#include <memory>
+#include <utility>
+
 namespace dq::test {
 
 constexpr std::uint64_t MiB = 1024ULL * 1024ULL;
@@ -26,6 +30,30 @@ public:
   std::uint64_t Total;
   int Reads = 0;
   std::uint32_t LengthSeen = 0;
+};
+
+// Hands out whatever reading the test last set, counting the readings. The
+// reading and the count are shared, so the test keeps them when the source
+// is handed to a window.
+class TSteeredMemory : public IMemorySource {
+public:
+  struct TReading {
+    std::uint32_t Load = 0;
+    std::uint64_t Avail = 0;
+    std::uint64_t Total = 0;
+  };
+
+  explicit TSteeredMemory(std::shared_ptr<TReading> reading) : Reading(std::move(reading)) {}
+
+  void Read(TMemoryStatus &status) override {
+    ++*Reads;
+    status.dwMemoryLoad = Reading->Load;
+    status.ullAvailPhys = Reading->Avail;
+    status.ullTotalPhys = Reading->Total;
+  }
+
+  std::shared_ptr<TReading> Reading;
+  std::shared_ptr<int> Reads = std::make_shared<int>(0);
 };
 
 } // namespace dq::test

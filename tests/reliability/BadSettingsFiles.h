@@ -7,6 +7,7 @@
 
 #include "StoreTestSupport.h"
 #include "settings/Settings.h"
+#include "tests/settings/Utf16Bytes.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,17 +33,6 @@ struct TBadInput {
 // Names the case in test listings instead of dumping its bytes.
 inline void PrintTo(const TBadInput &input, std::ostream *out) {
   *out << input.Name;
-}
-
-// UTF-16 bytes of text, built here apart from the store's own encoder.
-inline std::string Utf16(std::u16string_view text, bool bigEndian) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const char16_t unit : text) {
-    const auto high = static_cast<char>(unit >> 8);
-    const auto low = static_cast<char>(unit & 0xFF);
-    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
-  }
-  return bytes;
 }
 
 inline std::string HundredMegabytes() {
@@ -81,8 +71,9 @@ inline std::string InvalidUtf8() {
          "Red=75\xFF\nRed=70\nMemoryUnit=\xF0\x9F\x98\x80\nChangeColor=\xC0\xB1\n";
 }
 
-inline const std::u16string Utf16Text = u"; \x8a2d\x5b9a\r\n[Option]\r\nMemoryUnit=1\r\nYellow=50\r\n"
-                                 u"Red=70\r\nTopMost=1\r\n\r\n[Other]\r\nX=1\r\n";
+inline const std::u16string Utf16Text =
+    u"; \x8a2d\x5b9a\r\n[Option]\r\nMemoryUnit=1\r\nYellow=50\r\n"
+    u"Red=70\r\nTopMost=1\r\n\r\n[Other]\r\nX=1\r\n";
 
 inline std::u16string Utf16With(std::u16string_view before, std::u16string_view after) {
   std::u16string text = Utf16Text;
@@ -90,7 +81,7 @@ inline std::u16string Utf16With(std::u16string_view before, std::u16string_view 
 }
 
 inline TLoadedSettings With(std::int32_t unit, std::int32_t yellow, std::int32_t red, bool colour,
-                     bool topMost) {
+                            bool topMost) {
   return {unit, yellow, red, colour, false, topMost, topMost};
 }
 

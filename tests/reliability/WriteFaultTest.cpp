@@ -38,6 +38,16 @@ struct TFault {
   const TLoadedSettings *Expected; // what reads give with the fault in place
 };
 
+// Takes every page the file system at folder has left, with a file "filler".
+void FillUp(const std::string &folder) {
+  const int filler = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const std::string block(4096, 'f');
+  for (std::size_t size = block.size(); size > 0 && filler >= 0;)
+    if (::write(filler, block.data(), size) < 0)
+      size /= 2;
+  ::close(filler);
+}
+
 std::string FullFileSystem(const TTempFolder &folder) {
   if (::unshare(CLONE_NEWNS) != 0)
     return std::string(SkipMark) +
@@ -49,13 +59,7 @@ std::string FullFileSystem(const TTempFolder &folder) {
       ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
     return std::string(SkipMark) + "cannot mount a tmpfs here: " + std::strerror(errno);
   Put(small + "/Dravenquill.ini", OldFile);
-  // Fill every page the file system has left.
-  const int filler = ::open((small + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  const std::string block(4096, 'f');
-  for (std::size_t size = block.size(); size > 0 && filler >= 0;)
-    if (::write(filler, block.data(), size) < 0)
-      size /= 2;
-  ::close(filler);
+  FillUp(small);
   return small + "/Dravenquill.ini";
 }
 
@@ -77,12 +81,7 @@ std::string FullFileSystemInPlace(const TTempFolder &folder) {
   std::string file = "; " + std::string(4096 - 2 - OldFile.size() - 3, 'x') + "\n" + OldFile;
   const std::string path = small + "/Dravenquill.ini";
   Put(path, file);
-  const int filler = ::open((small + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  const std::string block(4096, 'f');
-  for (std::size_t size = block.size(); size > 0 && filler >= 0;)
-    if (::write(filler, block.data(), size) < 0)
-      size /= 2;
-  ::close(filler);
+  FillUp(small);
   fs::permissions(folder.Path, fs::perms(0755));
   if (::chown(path.c_str(), NobodyUser, NobodyGroup) != 0 || ::setgroups(0, nullptr) != 0 ||
       ::setgid(NobodyGroup) != 0 || ::setuid(NobodyUser) != 0)

@@ -1,5 +1,7 @@
 #include "settings/ProfileText.h"
 
+#include "tests/settings/Utf16Bytes.h"
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -11,22 +13,12 @@ namespace dq {
 namespace {
 
 using namespace std::string_literals;
+using test::Utf16Units;
 
 std::string Fixture(const std::string &name) {
   std::ifstream in(std::string(DQ_TEST_DATA_DIR) + "/profile/" + name, std::ios::binary);
   EXPECT_TRUE(in) << name;
   return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// UTF-16 bytes of text, built here independently of the code under test.
-std::string Utf16(std::u16string_view text, bool bigEndian = false) {
-  std::string bytes;
-  for (const char16_t unit : text) {
-    const auto high = static_cast<char>(unit >> 8);
-    const auto low = static_cast<char>(unit & 0xFF);
-    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
-  }
-  return bytes;
 }
 
 // text with its one occurrence of before replaced by after: the whole expected
@@ -79,8 +71,8 @@ TEST(ProfileText, WriteChangesOnlyTheKeyLine) {
   std::string utf16be;
   for (std::size_t i = 0; i + 1 < utf16le.size(); i += 2)
     utf16be += std::string{utf16le[i + 1], utf16le[i]};
-  const auto le = [](std::u16string_view text) { return Utf16(text); };
-  const auto be = [](std::u16string_view text) { return Utf16(text, true); };
+  const auto le = [](std::u16string_view text) { return Utf16Units(text); };
+  const auto be = [](std::u16string_view text) { return Utf16Units(text, true); };
 
   const struct {
     std::string Text;
@@ -153,7 +145,7 @@ std::string WrittenOver(std::string text, std::size_t offset, std::string_view b
 
 TEST(ProfileText, InPlaceEditMakesTheNewBytesAndCanPutTheOldBack) {
   const std::string file = "; mine\r\n[Option]\r\nTopMost=0\r\nYellow=60\r\n\r\n[Other]\r\nx=1\r\n";
-  const std::string utf16 = Utf16LeBom + Utf16(u"[Option]\r\nRed=80\r\n");
+  const std::string utf16 = Utf16LeBom + Utf16Units(u"[Option]\r\nRed=80\r\n");
   // An edit cut short after two bytes, then the old bytes put back, gives the
   // old file again.
   const struct {
@@ -186,16 +178,16 @@ TEST(ProfileText, InPlaceEditMakesTheNewBytesAndCanPutTheOldBack) {
 }
 
 TEST(ProfileText, RefusesWritesThatWouldDamageTheFile) {
-  const std::string valid = Utf16LeBom + Utf16(u"[Option]\r\nRed=1\r\n");
+  const std::string valid = Utf16LeBom + Utf16Units(u"[Option]\r\nRed=1\r\n");
   const struct {
     std::string Text;
     const char *Section;
     const char *Key;
     const char *Value;
   } cases[] = {
-      {Utf16LeBom + Utf16(u"[Option]\r\nA=\xD800\r\n"), "Option", "Red", "2"}, // lone high
-      {Utf16BeBom + Utf16(u"A=\xDC00\r\n", true), "Option", "Red", "2"},       // lone low
-      {valid + "x", "Option", "Red", "2"},                                     // odd length
+      {Utf16LeBom + Utf16Units(u"[Option]\r\nA=\xD800\r\n"), "Option", "Red", "2"}, // lone high
+      {Utf16BeBom + Utf16Units(u"A=\xDC00\r\n", true), "Option", "Red", "2"},       // lone low
+      {valid + "x", "Option", "Red", "2"},                                          // odd length
       {valid, "Option", "Red", "\xFF"}, // no UTF-8 for a UTF-16 file
       {"", "Option", "Red", "1\n2"},
       {"", "Option", "Red", "1\r"},
@@ -256,7 +248,7 @@ TEST(ProfileText, ScannerSettlesWithoutTheRestOfTheFile) {
   } cases[] = {
       {"[Option]\nRed=80\n", "80"},
       {"[Option]\nYellow=60\n[Other]\n", std::nullopt},
-      {"\xFF\xFE" + Utf16(u"[Option]\r\nRed=80\r\n"), "80"},
+      {"\xFF\xFE" + Utf16Units(u"[Option]\r\nRed=80\r\n"), "80"},
   };
   for (const auto &c : cases) {
     TProfileScanner scanner("Option", "Red");

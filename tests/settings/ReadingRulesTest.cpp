@@ -3,6 +3,7 @@
 // settings section lists the same rules.
 
 #include "settings/IniFile.h"
+#include "tests/settings/Utf16Bytes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -15,21 +16,12 @@
 namespace dq {
 namespace {
 
+using test::Utf16;
+
 std::string Fixture(const std::string &name) {
   std::ifstream in(std::string(DQ_TEST_DATA_DIR) + "/profile/" + name, std::ios::binary);
   EXPECT_TRUE(in) << name;
   return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// UTF-16 bytes of text, built here independently of the code under test.
-std::string Utf16(std::u16string_view text, bool bigEndian = false) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const char16_t unit : text) {
-    const auto high = static_cast<char>(unit >> 8);
-    const auto low = static_cast<char>(unit & 0xFF);
-    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
-  }
-  return bytes;
 }
 
 TEST(ReadingRules, EachRuleByExample) {

@@ -5,8 +5,8 @@
 // a fresh folder with its settings file beside it, and a way to act on a
 // modal dialog from inside its exec().
 
-#include "gauge/MemoryStatus.h"
 #include "platform/TaskbarBackend.h"
+#include "tests/gauge/FakeMemory.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -21,30 +21,6 @@
 #include <memory>
 
 namespace dq::test {
-
-constexpr std::uint64_t MiB = 1024ULL * 1024ULL;
-
-// Hands out whatever reading the test last set, counting the readings.
-class TSteeredMemory : public IMemorySource {
-public:
-  struct TReading {
-    std::uint32_t Load = 0;
-    std::uint64_t Avail = 0;
-    std::uint64_t Total = 0;
-  };
-
-  explicit TSteeredMemory(std::shared_ptr<TReading> reading) : Reading(std::move(reading)) {}
-
-  void Read(TMemoryStatus &status) override {
-    ++*Reads;
-    status.dwMemoryLoad = Reading->Load;
-    status.ullAvailPhys = Reading->Avail;
-    status.ullTotalPhys = Reading->Total;
-  }
-
-  std::shared_ptr<TReading> Reading;
-  std::shared_ptr<int> Reads = std::make_shared<int>(0);
-};
 
 // Records each call as text: "value 57/100", "state Error". Announce() plays
 // the desktop's taskbar (re)appearing.

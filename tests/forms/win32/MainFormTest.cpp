@@ -237,15 +237,20 @@ TEST_F(Win32MainForm, HandsTheTaskbarValueThenStateOnceTheButtonIsAnnounced) {
   EXPECT_EQ(watcher.Seen, 0);
 }
 
-TEST_F(Win32MainForm, ReportsATaskbarThatCannotStartAndTriesAgain) {
-  Open("[Option]\r\nSyncSTaskBar=1\r\n");
-  std::vector<std::wstring> shown;
-  test::TModalWatcher watcher([&](HWND box) {
+// Records a message box's caption and texts in shown, then closes it with OK.
+test::TModalWatcher::TAct CloseRecording(std::vector<std::wstring> &shown) {
+  return [&shown](HWND box) {
     shown.push_back(test::WindowText(box));
     for (const std::wstring &text : test::StaticTexts(box))
       shown.push_back(text);
     ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-  });
+  };
+}
+
+TEST_F(Win32MainForm, ReportsATaskbarThatCannotStartAndTriesAgain) {
+  Open("[Option]\r\nSyncSTaskBar=1\r\n");
+  std::vector<std::wstring> shown;
+  test::TModalWatcher watcher(CloseRecording(shown));
   FactoryResult = E_FAIL;
   ::SendMessageW(Form->Handle(), platform::TaskbarButtonCreatedMessage(), 0, 0);
   EXPECT_EQ(shown, (std::vector<std::wstring>{ApplicationTitle(),
@@ -374,12 +379,7 @@ TEST_F(Win32MainForm, AFailedWriteIsShownAndTheProgramRunsOn) {
   std::filesystem::create_directory(Folder.Settings());
   Open();
   std::vector<std::wstring> shown;
-  test::TModalWatcher watcher([&](HWND box) {
-    shown.push_back(test::WindowText(box));
-    for (const std::wstring &text : test::StaticTexts(box))
-      shown.push_back(text);
-    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-  });
+  test::TModalWatcher watcher(CloseRecording(shown));
   Command(IDA_TOPMOST);
   EXPECT_EQ(shown,
             (std::vector<std::wstring>{ApplicationTitle(), platform::Widen(Folder.SettingsPath()) +

@@ -6,9 +6,9 @@
 // a watcher that acts on the modal windows (dialogs, message boxes, menus)
 // that a handler opens while it runs.
 
-#include "gauge/MemoryStatus.h"
 #include "platform/windows/TaskbarList.h"
 #include "platform/windows/WideText.h"
+#include "tests/gauge/FakeMemory.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,8 +25,6 @@
 #include <windows.h>
 
 namespace dq::test {
-
-constexpr std::uint64_t MiB = 1024ULL * 1024ULL;
 
 // A program file "Dravenquill.exe" in a fresh folder whose name holds Japanese
 // characters; its settings file is "Dravenquill.ini" beside it.
@@ -63,26 +61,6 @@ public:
   }
 
   std::filesystem::path Folder;
-};
-
-// Hands out whatever reading the test last set.
-class TSteeredMemory : public IMemorySource {
-public:
-  struct TReading {
-    std::uint32_t Load = 0;
-    std::uint64_t Avail = 0;
-    std::uint64_t Total = 0;
-  };
-
-  explicit TSteeredMemory(std::shared_ptr<TReading> reading) : Reading(std::move(reading)) {}
-
-  void Read(TMemoryStatus &status) override {
-    status.dwMemoryLoad = Reading->Load;
-    status.ullAvailPhys = Reading->Avail;
-    status.ullTotalPhys = Reading->Total;
-  }
-
-  std::shared_ptr<TReading> Reading;
 };
 
 // COM interfaces have no virtual destructor; the fake is never deleted
