@@ -4,6 +4,11 @@
 // file, and replaces it with a fully written and synced temporary file in the
 // same folder.
 //
+// Reads and writes reach the file by one rule on symbolic links (PlaceOf, in
+// SettingsFilePlace.h) and open it without following a link. Only regular
+// files are read or written: a FIFO or a device under the settings file's name
+// reads as missing, and a write to it is refused, without waiting on it.
+//
 // Files a write may leave: the settings file itself. The temporary file
 // ".<name>.XXXXXX" is removed on every failure; only a crash between its
 // creation and the rename can leave one behind, never a damaged settings file,
@@ -25,6 +30,7 @@
 
 #include "platform/ProfileStore.h"
 
+#include "platform/linux/SettingsFilePlace.h"
 #include "settings/ProfileText.h"
 
 #include <cerrno>
@@ -42,35 +48,12 @@ namespace dq::platform {
 namespace {
 
 constexpr std::size_t ChunkSize = 64 * 1024;
-constexpr int MaxSymlinkDepth = 40;
 constexpr auto LockPatience = std::chrono::seconds(5);
 constexpr auto LockRetryPause = std::chrono::milliseconds(5);
 constexpr int TempNameAttempts = 100;
 constexpr std::size_t TempSuffixLength = 6;
 constexpr std::string_view TempLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-class TFd {
-public:
-  explicit TFd(int fd) : Fd(fd) {}
-  TFd(const TFd &) = delete;
-  TFd &operator=(const TFd &) = delete;
-  ~TFd() {
-    if (Fd >= 0)
-      ::close(Fd);
-  }
-  int Get() const { return Fd; }
-  bool Valid() const { return Fd >= 0; }
-  // Closes now and reports whether the close succeeded (it can carry a late write error).
-  bool Close() {
-    const int fd = Fd;
-    Fd = -1;
-    return ::close(fd) == 0;
-  }
-
-private:
-  int Fd;
-};
 
 // Removes the temporary file unless the rename has taken it.
 class TTempFile {
@@ -90,40 +73,6 @@ private:
   std::string Name;
 };
 
-template <typename Call> auto RetryOnInterrupt(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result;
-}
-
-std::string FolderOf(const std::string &path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos)
-    return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The path with symbolic links in its last part followed to the end, so the
-// write replaces the link's target and keeps the link. A dangling link gives
-// the path the link names. Empty on a loop.
-std::string FinalTarget(std::string path) {
-  for (int depth = 0;; ++depth) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-      return path;
-    if (depth == MaxSymlinkDepth)
-      return {};
-    std::string target(static_cast<std::size_t>(status.st_size) + 256, '\0');
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length < 0 || static_cast<std::size_t>(length) >= target.size())
-      return {};
-    target.resize(static_cast<std::size_t>(length));
-    path = target.starts_with('/') ? target : FolderOf(path) + "/" + target;
-  }
-}
-
 // What a finished write changes: the file is a new inode, or has new times.
 struct TFileMark {
   ino_t Inode = 0;
@@ -139,7 +88,7 @@ struct TFileMark {
 
 TFileMark MarkOf(int dirFd, const std::string &name) {
   struct stat status {};
-  if (::fstatat(dirFd, name.c_str(), &status, 0) != 0)
+  if (::fstatat(dirFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
     return {};
   return {status.st_ino, status.st_mtim, status.st_ctim};
 }
@@ -191,10 +140,12 @@ void RemoveLeftoverTemps(int dirFd, const std::string &name) {
   ::closedir(folder);
 }
 
-// Opens a regular file for reading without blocking on a FIFO or device.
+// Opens a regular file for reading without blocking on a FIFO or device, and
+// without following a link put in its place since PlaceOf looked.
 int OpenRegular(int dirFd, const char *name) {
-  const int fd = RetryOnInterrupt(
-      [&] { return ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); });
+  const int fd = RetryOnInterrupt([&] {
+    return ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  });
   struct stat status {};
   if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
     ::close(fd);
@@ -274,8 +225,9 @@ bool FolderRefusesNewFiles(int error) {
 // bytes were read; on a failure the old bytes are written back.
 bool WriteOver(int dirFd, const std::string &name, const struct stat &oldStatus,
                std::string_view oldBytes, std::string_view newBytes) {
-  TFd file(RetryOnInterrupt(
-      [&] { return ::openat(dirFd, name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
+  TFd file(RetryOnInterrupt([&] {
+    return ::openat(dirFd, name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  }));
   struct stat status {};
   if (!file.Valid() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
       status.st_dev != oldStatus.st_dev || status.st_ino != oldStatus.st_ino)
@@ -310,7 +262,7 @@ bool WriteLocked(int dirFd, const std::string &name, std::string_view section, s
   // checked here. Root passes access() on any file, hence the owner bit too:
   // a file set read-only is not changed by anyone.
   if (oldStatus && ((oldStatus->st_mode & S_IWUSR) == 0 ||
-                    ::faccessat(dirFd, name.c_str(), W_OK, AT_EACCESS) != 0))
+                    ::faccessat(dirFd, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0))
     return false;
 
   const std::optional<std::string> newBytes = SetProfileValue(oldBytes, section, key, value);
@@ -349,7 +301,10 @@ bool WriteLocked(int dirFd, const std::string &name, std::string_view section, s
 bool ReadProfileString(const std::string &path, std::string_view section, std::string_view key,
                        std::string &value) {
   try {
-    TFd file(OpenRegular(AT_FDCWD, path.c_str()));
+    const std::optional<TPlace> place = PlaceOf(path);
+    if (!place || place->Type != S_IFREG)
+      return false;
+    TFd file(OpenRegular(place->Folder.Get(), place->Name.c_str()));
     if (!file.Valid())
       return false;
     std::optional<std::string> found = ScanProfileValue(section, key, [&](std::span<char> buffer) {
@@ -368,16 +323,15 @@ bool ReadProfileString(const std::string &path, std::string_view section, std::s
 bool WriteProfileString(const std::string &path, std::string_view section, std::string_view key,
                         std::string_view value) {
   try {
-    const std::string target = FinalTarget(path);
-    const std::size_t slash = target.rfind('/');
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..")
+    const std::optional<TPlace> place = PlaceOf(path);
+    if (!place || (place->Type != 0 && place->Type != S_IFREG))
       return false;
+    // The lock and the folder's sync need a descriptor that may read it.
     TFd folder(RetryOnInterrupt(
-        [&] { return ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-    if (!folder.Valid() || !LockFolder(folder.Get(), name))
+        [&] { return ::openat(place->Folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (!folder.Valid() || !LockFolder(folder.Get(), place->Name))
       return false;
-    return WriteLocked(folder.Get(), name, section, key, value);
+    return WriteLocked(folder.Get(), place->Name, section, key, value);
   } catch (...) {
     return false;
   }

@@ -8,9 +8,17 @@
 // place, only in the written keys' lines, and a write that fails half-way is
 // reported and leaves the program working.
 //
+// In a folder others may write to (sticky and world-writable, as /tmp), what
+// another user put there under the settings file's name is never read nor
+// written through: a link of theirs to the user's file (the file stays as it
+// was), a dangling link (nothing is made where it points), a FIFO (the program
+// starts and ticks, nothing blocks). Each write is refused with the failure
+// message, while a link of the user's own is written through.
+//
 // Needs root, to switch a child process to an unprivileged user (nobody) in
-// front of root-owned folders; skipped (exit 77) otherwise. Each case runs in
-// its own child with its own application object and reports by exit code.
+// front of root-owned folders, and to act as a second user; skipped (exit 77)
+// otherwise. Each case runs in its own child with its own application object
+// and reports by exit code.
 
 #include "FormsTestSupport.h"
 #include "forms/qt/Application.h"
@@ -22,12 +30,13 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QPushButton>
+#include <QTest>
 #include <QWindow>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
 #include <string>
@@ -42,7 +51,20 @@ using namespace dq::test;
 namespace {
 
 constexpr uid_t NobodyId = 65534;
+// The other user, who shares the program's folder; any unused id does.
+constexpr uid_t StrangerId = 64231;
 constexpr int Skipped = 77;
+// A child still running after this long is taken to hang.
+constexpr unsigned PatienceSeconds = 60;
+
+// What stands under the settings file's name beside the program.
+enum class TBeside {
+  File,          // the case's BesideFile text, or nothing
+  StrangersLink, // another user's link to a file of the user's
+  StrangersDanglingLink,
+  OwnLink, // the user's own link to a file of the user's
+  Fifo,    // made by another user
+};
 
 // How the commands fare with the file in use.
 enum class TWrites {
@@ -59,6 +81,7 @@ struct TCase {
   bool HomeWritable;
   const char *Expected; // the file used: "beside" or a path below the home folder
   TWrites Writes;
+  TBeside Beside;
 };
 
 // A file of the user's own: every key, a comment and another section, so that
@@ -66,20 +89,33 @@ struct TCase {
 const QByteArray OwnFile = "; shared copy\n[Option]\nMemoryUnit=2\nYellow=60\nRed=80\n"
                            "ChangeColor=1\nSyncSTaskBar=0\nTopMost=0\n\n[Other]\nx=1\n";
 
+// The user's file a link points to; it reads as settings, so a start that
+// followed the link would be seen (stay-on-top, yellow at 30).
+const QByteArray LinkedFile = "[Option]\nTopMost=0\nYellow=30\nRed=80\n";
+const QByteArray StrangersTarget = "[Option]\nTopMost=1\nYellow=30\n";
+
 const TCase Cases[] = {
-    {"portable copy", true, nullptr, nullptr, true, "beside", TWrites::Yes},
+    {"portable copy", true, nullptr, nullptr, true, "beside", TWrites::Yes, TBeside::File},
     {"installed, ~/.config", false, nullptr, nullptr, true, ".config/dravenquill/Dravenquill.ini",
-     TWrites::Yes},
+     TWrites::Yes, TBeside::File},
     {"installed, XDG_CONFIG_HOME", false, nullptr, "xdg/conf", true,
-     "xdg/conf/dravenquill/Dravenquill.ini", TWrites::Yes},
+     "xdg/conf/dravenquill/Dravenquill.ini", TWrites::Yes, TBeside::File},
     {"portable copy, file read-only", false, "[Option]\nTopMost=0\n", nullptr, true, "beside",
-     TWrites::No},
+     TWrites::No, TBeside::File},
     {"portable copy, file read-only, on top", false, "[Option]\nTopMost=1\n", nullptr, true,
-     "beside", TWrites::No},
+     "beside", TWrites::No, TBeside::File},
     {"installed, home read-only", false, nullptr, nullptr, false,
-     ".config/dravenquill/Dravenquill.ini", TWrites::No},
+     ".config/dravenquill/Dravenquill.ini", TWrites::No, TBeside::File},
     {"portable copy, own file in a read-only folder", false, OwnFile.constData(), nullptr, true,
-     "beside", TWrites::InPlace},
+     "beside", TWrites::InPlace, TBeside::File},
+    {"shared folder, a stranger's link to the user's file", true, nullptr, nullptr, true, "beside",
+     TWrites::No, TBeside::StrangersLink},
+    {"shared folder, a stranger's dangling link", true, nullptr, nullptr, true, "beside",
+     TWrites::No, TBeside::StrangersDanglingLink},
+    {"shared folder, the user's own link", true, nullptr, nullptr, true, "beside", TWrites::Yes,
+     TBeside::OwnLink},
+    {"shared folder, a FIFO named like the settings file", true, nullptr, nullptr, true, "beside",
+     TWrites::No, TBeside::Fifo},
 };
 
 int Fail(const char *caseName, const std::string &what) {
@@ -87,9 +123,23 @@ int Fail(const char *caseName, const std::string &what) {
   return 1;
 }
 
+// A regular file's bytes; never waits on a FIFO.
 QByteArray ReadAll(const std::string &path) {
-  QFile file(QString::fromStdString(path));
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+    return "<none>";
+  }
+  QByteArray bytes;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, got);
+  }
+  ::close(fd);
+  return bytes;
 }
 
 // Each folder from below home down to the file's own was made by the program.
@@ -135,6 +185,9 @@ int CheckWrites(const TCase &test, const std::string &program, const std::string
   if (installed && std::filesystem::exists(std::filesystem::path(expected).parent_path())) {
     return Fail(test.Name, "start-up made the settings folder");
   }
+  if (test.Beside == TBeside::OwnLink && window->Gauge().YellowValue != 30) {
+    return Fail(test.Name, "start-up did not read through the user's link");
+  }
   const bool before = window->StayOnTop();
   PartsOf(*window).Item->trigger();
   if (!shown.isEmpty()) {
@@ -166,6 +219,12 @@ int CheckFailures(const TCase &test, const std::string &program, const std::stri
   auto window = OpenWindow(program);
   const TWindowParts parts = PartsOf(*window);
   const bool inForce = window->StayOnTop();
+  if (!QTest::qWaitFor([&] { return !window->windowTitle().isEmpty(); }, 5000)) {
+    return Fail(test.Name, "the window does not tick");
+  }
+  if (test.Beside != TBeside::File && (inForce || window->Gauge().YellowValue != 60)) {
+    return Fail(test.Name, "start-up did not take the defaults");
+  }
 
   const QString expectedText =
       QString::fromStdString(expected) + QStringLiteral(" に書き込めません.");
@@ -306,6 +365,96 @@ int RunAsNobody(const TCase &test, const std::string &program, const std::string
   return result;
 }
 
+// Runs act in a child as the user id (its group the same number, no others).
+bool AsUser(uid_t id, const std::function<int()> &act) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    _exit(setgroups(0, nullptr) == 0 && setgid(id) == 0 && setuid(id) == 0 ? act() : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+QStringList EntriesOf(const std::string &folder) {
+  return QDir(QString::fromStdString(folder))
+      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+std::string LinkTarget(const std::string &path) {
+  std::error_code error;
+  return std::filesystem::read_symlink(path, error).string();
+}
+
+// Puts what the case names under the settings file's name, as its owner.
+bool MakeBeside(const TCase &test, const std::string &beside, const std::string &home) {
+  const auto put = [](const std::string &path, const QByteArray &bytes) {
+    FILE *file = std::fopen(path.c_str(), "w");
+    return file != nullptr && std::fputs(bytes.constData(), file) >= 0 && std::fclose(file) == 0 &&
+           chown(path.c_str(), NobodyId, NobodyId) == 0;
+  };
+  switch (test.Beside) {
+  case TBeside::File:
+    return true;
+  case TBeside::StrangersLink:
+    return put(home + "/notes.ini", StrangersTarget) && AsUser(StrangerId, [&] {
+             return symlink((home + "/notes.ini").c_str(), beside.c_str());
+           });
+  case TBeside::StrangersDanglingLink:
+    return AsUser(StrangerId, [&] { return symlink((home + "/new.ini").c_str(), beside.c_str()); });
+  case TBeside::OwnLink:
+    return put(home + "/mine.ini", LinkedFile) &&
+           AsUser(NobodyId, [&] { return symlink((home + "/mine.ini").c_str(), beside.c_str()); });
+  case TBeside::Fifo:
+    return AsUser(StrangerId, [&] { return mkfifo(beside.c_str(), 0666); });
+  }
+  return false;
+}
+
+// After the run: what the case put beside the program is still there as it
+// was, and nothing was made or changed but the user's own linked file.
+int CheckBesideAfter(const TCase &test, const std::string &beside, const std::string &home) {
+  const QStringList onlyBeside{QStringLiteral("Dravenquill.ini")};
+  const std::string folder = std::filesystem::path(beside).parent_path();
+  struct stat status {};
+  lstat(beside.c_str(), &status);
+  switch (test.Beside) {
+  case TBeside::File:
+    return 0;
+  case TBeside::StrangersLink:
+    if (ReadAll(home + "/notes.ini") != StrangersTarget ||
+        EntriesOf(home) != QStringList{QStringLiteral("notes.ini")}) {
+      return Fail(test.Name, "the user's file changed, or something was made beside it");
+    }
+    if (LinkTarget(beside) != home + "/notes.ini" || EntriesOf(folder) != onlyBeside) {
+      return Fail(test.Name, "the link was replaced, or something was made beside it");
+    }
+    return 0;
+  case TBeside::StrangersDanglingLink:
+    if (!EntriesOf(home).isEmpty() || LinkTarget(beside) != home + "/new.ini" ||
+        EntriesOf(folder) != onlyBeside) {
+      return Fail(test.Name, "a file was made, or the link was replaced");
+    }
+    return 0;
+  case TBeside::OwnLink:
+    if (LinkTarget(beside) != home + "/mine.ini" || EntriesOf(folder) != onlyBeside ||
+        EntriesOf(home) != QStringList{QStringLiteral("mine.ini")}) {
+      return Fail(test.Name, "the link was replaced, or something was made beside it");
+    }
+    if (!ReadAll(home + "/mine.ini").contains("TopMost=1")) {
+      return Fail(test.Name, "the write did not reach the linked file");
+    }
+    return 0;
+  case TBeside::Fifo:
+    if (!S_ISFIFO(status.st_mode) || EntriesOf(folder) != onlyBeside) {
+      return Fail(test.Name, "the FIFO was replaced, or something was made beside it");
+    }
+    return 0;
+  }
+  return 1;
+}
+
 int RunCase(const TCase &test) {
   char pattern[] = "/tmp/dq-unprivileged-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
@@ -317,7 +466,9 @@ int RunCase(const TCase &test) {
   chmod(root.c_str(), 0755); // readable, not writable, by others
   mkdir(folder.c_str(), 0755);
   mkdir(home.c_str(), 0755);
-  if (test.ProgramFolderWritable) {
+  if (test.Beside != TBeside::File) {
+    chmod(folder.c_str(), 01777); // shared with another user, as /tmp
+  } else if (test.ProgramFolderWritable) {
     static_cast<void>(chown(folder.c_str(), NobodyId, NobodyId));
   }
   if (test.HomeWritable) {
@@ -337,10 +488,12 @@ int RunCase(const TCase &test) {
   }
   const std::string expected =
       test.Expected == std::string("beside") ? beside : home + "/" + test.Expected;
+  const bool made = MakeBeside(test, beside, home);
 
   std::fflush(nullptr);
-  const pid_t child = fork();
+  const pid_t child = made ? fork() : -1;
   if (child == 0) {
+    alarm(PatienceSeconds);
     if (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0 ||
         getuid() != NobodyId) {
       _exit(Fail(test.Name, "could not become nobody"));
@@ -357,15 +510,22 @@ int RunCase(const TCase &test) {
   }
   int status = 0;
   const bool waited = child > 0 && waitpid(child, &status, 0) == child;
+  const int after = waited ? CheckBesideAfter(test, beside, home) : 0;
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
+  if (!made) {
+    return Fail(test.Name, "could not set up what lies beside the program");
+  }
   if (!waited) {
     return Fail(test.Name, "no child");
+  }
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
+    return Fail(test.Name, "the program hung");
   }
   if (!WIFEXITED(status)) {
     return Fail(test.Name, "the child crashed");
   }
-  return WEXITSTATUS(status);
+  return WEXITSTATUS(status) != 0 ? WEXITSTATUS(status) : after;
 }
 
 } // namespace

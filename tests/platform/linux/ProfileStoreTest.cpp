@@ -73,6 +73,7 @@ TEST(ProfileStore, ReadsFailForMissingFilesSectionsAndKeys) {
   Put(folder / "a.ini", "[Option]\nRed=80\n");
   fs::create_directory(folder / "dir.ini");
   ASSERT_EQ(::mkfifo((folder / "fifo.ini").c_str(), 0600), 0);
+  fs::create_symlink("fifo.ini", folder / "fifolink.ini");
   const struct {
     std::string Path;
     const char *Section;
@@ -85,6 +86,7 @@ TEST(ProfileStore, ReadsFailForMissingFilesSectionsAndKeys) {
       {folder / "missing.ini", "Option", "Red", false},
       {folder / "dir.ini", "Option", "Red", false},
       {folder / "fifo.ini", "Option", "Red", false}, // and returns at once, nobody writes it
+      {folder / "fifolink.ini", "Option", "Red", false},
   };
   for (const auto &c : cases) {
     std::string value = "untouched";
@@ -122,6 +124,142 @@ TEST(ProfileStore, WriteThroughASymbolicLinkReplacesItsTarget) {
   EXPECT_EQ(Snapshot(folder.Path).size(), 6u); // the folder, two files, three links
 }
 
+// Runs body in a child as the user uid (group gid, no other groups); 100 when
+// the switch failed.
+int AsUser(uid_t uid, gid_t gid, const std::function<int()> &body) {
+  return InChild([&] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+      return 100;
+    return body();
+  });
+}
+
+// Another unprivileged user, who may create links in shared folders. Any
+// unused id does: the kernel needs no account for it.
+constexpr uid_t StrangerUser = 64231;
+
+// A settings file that is a link is read and written through only when the
+// links on the way belong to the user running the program, or to root; any
+// other link is neither read nor written through, nor is anything created
+// where it points. Victim and stranger are two unprivileged users; the shared
+// folder is sticky and world-writable as /tmp, the group folder writable by all
+// without the sticky bit (where the kernel's link protection never applies).
+TEST(ProfileStore, LinksAreFollowedOnlyWhenTheUserOrRootOwnsThem) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root to act as two other users";
+  constexpr uid_t Victim = NobodyUser;
+  constexpr uid_t Root = 0;
+  struct TLink {
+    const char *Path;
+    const char *Target;
+    uid_t Owner;
+  };
+  const struct {
+    const char *Name;
+    std::vector<TLink> Links; // made in this order, by their owners
+    uid_t Runner;
+    bool Reads;          // the read finds Red=90 through the links
+    const char *Written; // where the write lands; nullptr: refused
+  } cases[] = {
+      {"a stranger's link in a sticky folder",
+       {{"shared/Dravenquill.ini", "../home/victim.ini", StrangerUser}},
+       Victim,
+       false,
+       nullptr},
+      {"a stranger's link in a group folder",
+       {{"group/Dravenquill.ini", "../home/victim.ini", StrangerUser}},
+       Victim,
+       false,
+       nullptr},
+      {"a stranger's dangling link",
+       {{"shared/Dravenquill.ini", "../home/new.ini", StrangerUser}},
+       Victim,
+       false,
+       nullptr},
+      {"a stranger's link absolute, into a chain of the user's",
+       {{"home/link.ini", "victim.ini", Victim},
+        {"shared/Dravenquill.ini", "@home/link.ini", StrangerUser}},
+       Victim,
+       false,
+       nullptr},
+      {"the user's link to a stranger's link",
+       {{"shared/b.ini", "../home/victim.ini", StrangerUser},
+        {"shared/Dravenquill.ini", "b.ini", Victim}},
+       Victim,
+       false,
+       nullptr},
+      {"root running, a user's link",
+       {{"shared/Dravenquill.ini", "../home/victim.ini", Victim}},
+       Root,
+       false,
+       nullptr},
+      {"the user's own chain",
+       {{"home/link.ini", "victim.ini", Victim},
+        {"shared/Dravenquill.ini", "@home/link.ini", Victim}},
+       Victim,
+       true,
+       "home/victim.ini"},
+      {"the user's own dangling link",
+       {{"shared/Dravenquill.ini", "../home/new.ini", Victim}},
+       Victim,
+       false,
+       "home/new.ini"},
+      {"root's link, the user running",
+       {{"group/Dravenquill.ini", "../home/victim.ini", Root}},
+       Victim,
+       true,
+       "home/victim.ini"},
+      {"root running, root's link",
+       {{"shared/Dravenquill.ini", "../home/victim.ini", Root}},
+       Root,
+       true,
+       "home/victim.ini"},
+  };
+  for (const auto &c : cases) {
+    TTempFolder folder;
+    ASSERT_EQ(::chmod(folder.Path.c_str(), 0755), 0);
+    for (const auto &[name, mode] : {std::pair{"home", 0755}, {"shared", 01777}, {"group", 0777}}) {
+      ASSERT_EQ(::mkdir((folder / name).c_str(), 0700), 0);
+      ASSERT_EQ(::chmod((folder / name).c_str(), static_cast<mode_t>(mode)), 0);
+    }
+    ASSERT_EQ(::chown((folder / "home").c_str(), Victim, NobodyGroup), 0);
+    Put(folder / "home/victim.ini", "[Option]\nRed=90\n");
+    ASSERT_EQ(::chown((folder / "home/victim.ini").c_str(), Victim, NobodyGroup), 0);
+    for (const TLink &link : c.Links) {
+      // "@" stands for the folder, to make an absolute target.
+      const std::string target =
+          link.Target[0] == '@' ? folder / (link.Target + 1) : std::string(link.Target);
+      const auto make = [&] { return ::symlink(target.c_str(), (folder / link.Path).c_str()); };
+      ASSERT_EQ(link.Owner == Root ? make() : AsUser(link.Owner, link.Owner, make), 0)
+          << c.Name << ": " << link.Path;
+    }
+    const std::string settings = folder / c.Links.back().Path;
+    const auto before = Snapshot(folder.Path);
+
+    const auto readAndWrite = [&] {
+      std::string value;
+      const bool read = ReadProfileString(settings, "Option", "Red", value);
+      const bool wrote = WriteProfileString(settings, "Option", "Red", "50");
+      return (read ? (value == "90" ? 1 : 4) : 0) | (wrote ? 2 : 0);
+    };
+    const int result =
+        c.Runner == Root ? InChild(readAndWrite) : AsUser(c.Runner, NobodyGroup, readAndWrite);
+    EXPECT_EQ(result, (c.Reads ? 1 : 0) | (c.Written != nullptr ? 2 : 0))
+        << c.Name << " (1: read, 2: written, 4: read something else, 100: no user switch)";
+
+    auto after = Snapshot(folder.Path);
+    if (c.Written != nullptr) {
+      EXPECT_EQ(Contents(folder / c.Written), "[Option]\nRed=50\n") << c.Name;
+      after.erase(c.Written); // the one entry that may change or come into being
+      auto expected = before;
+      expected.erase(c.Written);
+      EXPECT_EQ(after, expected) << c.Name;
+    } else {
+      EXPECT_EQ(after, before) << c.Name;
+    }
+  }
+}
+
 TEST(ProfileStore, FailedWritesLeaveEverythingAsItWas) {
   TTempFolder folder;
   Put(folder / "plain", "a file, not a folder");
@@ -130,12 +268,13 @@ TEST(ProfileStore, FailedWritesLeaveEverythingAsItWas) {
   ASSERT_EQ(::chmod((folder / "readonly.ini").c_str(), 0444), 0);
   Put(folder / "utf16.ini", std::string("\xFF\xFE[\0\n\0\x00\xD8", 8)); // lone surrogate
   ASSERT_EQ(::mkfifo((folder / "fifo.ini").c_str(), 0600), 0);
+  fs::create_symlink("fifo.ini", folder / "fifolink.ini");
   fs::create_symlink("loop2.ini", folder / "loop1.ini");
   fs::create_symlink("loop1.ini", folder / "loop2.ini");
   const auto before = Snapshot(folder.Path);
 
   for (const char *name : {"plain/x.ini", "missing/x.ini", "dir.ini", "readonly.ini", "utf16.ini",
-                           "fifo.ini", "loop1.ini", "dir.ini/"}) {
+                           "fifo.ini", "fifolink.ini", "loop1.ini", "dir.ini/"}) {
     EXPECT_FALSE(WriteProfileString(folder / name, "Option", "Red", "90")) << name;
     EXPECT_EQ(Snapshot(folder.Path), before) << name;
   }

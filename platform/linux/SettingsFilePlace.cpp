@@ -1,0 +1,95 @@
+// A settings file that is a symbolic link is followed only when the link
+// belongs to the user the program runs as (a dotfile manager's link) or to
+// root, who can change any file anyway. Anyone else's link, in a folder others
+// may write to, could point the program at the user's own files; reads and
+// writes share this one rule, so such a file is neither read nor written, and
+// nothing is made where the link points. Each link is opened itself, its owner
+// and its text taken from that one descriptor, and the store opens the file at
+// the end without following links, so no link can be swapped in between the
+// check and the use.
+
+#include "platform/linux/SettingsFilePlace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace dq::platform {
+namespace {
+
+constexpr int MaxSymlinkDepth = 40;
+constexpr std::size_t MaxLinkText = 4096; // PATH_MAX: no link's text is longer
+
+std::string FolderOf(const std::string &path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string &path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsFileName(const std::string &name) {
+  return !name.empty() && name != "." && name != "..";
+}
+
+// A link the store may follow: one the user the program runs as made, or
+// root, who needs no link to change any file. Root running the program
+// follows only its own.
+bool IsTrustedLink(const struct stat &link) {
+  return link.st_uid == ::geteuid() || link.st_uid == 0;
+}
+
+} // namespace
+
+std::optional<TPlace> PlaceOf(const std::string &path) {
+  std::string name = NameOf(path);
+  if (!IsFileName(name))
+    return std::nullopt;
+  TFd folder(RetryOnInterrupt(
+      [&] { return ::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+  if (!folder.Valid())
+    return std::nullopt;
+  for (int depth = 0;; ++depth) {
+    const TFd entry(RetryOnInterrupt(
+        [&] { return ::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
+    struct stat status {};
+    if (!entry.Valid()) {
+      if (errno != ENOENT)
+        return std::nullopt;
+      return TPlace{std::move(folder), std::move(name), 0};
+    }
+    if (::fstat(entry.Get(), &status) != 0)
+      return std::nullopt;
+    if (!S_ISLNK(status.st_mode))
+      return TPlace{std::move(folder), std::move(name), status.st_mode & S_IFMT};
+    if (!IsTrustedLink(status)) {
+      errno = EPERM;
+      return std::nullopt;
+    }
+    if (depth == MaxSymlinkDepth) {
+      errno = ELOOP;
+      return std::nullopt;
+    }
+    std::string target(MaxLinkText, '\0');
+    const ssize_t length = ::readlinkat(entry.Get(), "", target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+      return std::nullopt;
+    target.resize(static_cast<std::size_t>(length));
+    name = NameOf(target);
+    if (!IsFileName(name))
+      return std::nullopt;
+    if (target.find('/') != std::string::npos) {
+      // Relative to the link's own folder; an absolute text ignores it.
+      folder = TFd(RetryOnInterrupt([&] {
+        return ::openat(folder.Get(), FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      }));
+      if (!folder.Valid())
+        return std::nullopt;
+    }
+  }
+}
+
+} // namespace dq::platform
