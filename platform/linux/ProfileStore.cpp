@@ -177,9 +177,9 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Creates ".<name>.XXXXXX" beside the settings file. Mode 0666 lets the
-// process umask (and a default ACL of the folder) decide a new file's bits.
-int CreateTemp(int dirFd, const std::string &name, std::string &tempName) {
+// Creates ".<name>.XXXXXX" beside the settings file with mode, under the
+// process umask (or a default ACL of the folder): never wider than mode.
+int CreateTemp(int dirFd, const std::string &name, mode_t mode, std::string &tempName) {
   std::random_device seed;
   std::mt19937 random(seed());
   std::uniform_int_distribution<std::size_t> pick(0, TempLetters.size() - 1);
@@ -188,7 +188,7 @@ int CreateTemp(int dirFd, const std::string &name, std::string &tempName) {
     for (std::size_t i = 0; i < TempSuffixLength; ++i)
       tempName += TempLetters[pick(random)];
     const int fd = RetryOnInterrupt([&] {
-      return ::openat(dirFd, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      return ::openat(dirFd, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     });
     if (fd >= 0 || errno != EEXIST)
       return fd;
@@ -269,22 +269,30 @@ bool WriteLocked(int dirFd, const std::string &name, std::string_view section, s
   if (!newBytes)
     return false;
 
+  // The temporary file gets the old file's owner and mode before the first
+  // byte of the new text, so that text is never open to more users than the
+  // old one was. A new file takes 0666 under the umask, as any saved file.
   std::string tempName;
-  TFd temp(CreateTemp(dirFd, name, tempName));
+  const mode_t mode = oldStatus ? oldStatus->st_mode & 07777 : 0666;
+  TFd temp(CreateTemp(dirFd, name, mode & 0777, tempName));
   if (!temp.Valid())
     return FolderRefusesNewFiles(errno) && oldStatus &&
            WriteOver(dirFd, name, *oldStatus, oldBytes, *newBytes);
   TTempFile tempGuard(dirFd, tempName);
-  if (!WriteAll(temp.Get(), *newBytes))
-    return false;
   if (oldStatus) {
     // Keeping the owner only works for root or within one's groups; when it
     // fails the file simply becomes the writer's, as any saved copy would.
     [[maybe_unused]] const int chownResult =
         ::fchown(temp.Get(), oldStatus->st_uid, oldStatus->st_gid);
-    if (::fchmod(temp.Get(), oldStatus->st_mode & 07777) != 0)
+    if (::fchmod(temp.Get(), mode) != 0)
       return false;
   }
+  if (!WriteAll(temp.Get(), *newBytes))
+    return false;
+  // A write by anyone but root clears set-user-ID and set-group-ID bits;
+  // they are put back after it.
+  if ((mode & (S_ISUID | S_ISGID)) != 0 && ::fchmod(temp.Get(), mode) != 0)
+    return false;
   if (RetryOnInterrupt([&] { return ::fsync(temp.Get()); }) != 0 || !temp.Close())
     return false;
   if (::renameat(dirFd, tempName.c_str(), dirFd, name.c_str()) != 0)

@@ -260,6 +260,46 @@ TEST(ProfileStore, LinksAreFollowedOnlyWhenTheUserOrRootOwnsThem) {
   }
 }
 
+// The temporary file is made with the final permissions, so the new text is
+// never readable by more users than the old was: a writer killed at its first
+// byte (a zero file size limit, with SIGXFSZ's default action) leaves the
+// temporary file as it stood then.
+TEST(ProfileStore, TemporaryFileIsNeverWiderThanTheFileItReplaces) {
+  for (const auto &[oldMode, mask] :
+       {std::pair<mode_t, mode_t>{0600, 022}, {0640, 0}, {0606, 002}, {0620, 077}}) {
+    TTempFolder folder;
+    const std::string path = folder / "keep.ini";
+    Put(path, "[Option]\nRed=80\n");
+    ASSERT_EQ(::chmod(path.c_str(), oldMode), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::umask(mask);
+      ::signal(SIGXFSZ, SIG_DFL);
+      const rlimit limit{0, 0};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        ::_exit(2);
+      ::_exit(WriteProfileString(path, "Option", "Red", "90") ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << std::oct << oldMode;
+
+    const auto left = Snapshot(folder.Path);
+    ASSERT_EQ(left.size(), 2u) << "a temporary file beside the settings file";
+    for (const auto &[name, state] : left) {
+      if (name != "keep.ini") {
+        EXPECT_TRUE((ModeOf(folder / name) & ~oldMode) == 0)
+            << "a temporary file " << std::oct << ModeOf(folder / name) << " for a file "
+            << oldMode;
+      }
+    }
+    EXPECT_TRUE(WriteProfileString(path, "Option", "Red", "90"));
+    EXPECT_EQ(Contents(path), "[Option]\nRed=90\n");
+    EXPECT_EQ(ModeOf(path), oldMode);
+    EXPECT_EQ(Snapshot(folder.Path).size(), 1u) << "the next write removes the leftover";
+  }
+}
+
 TEST(ProfileStore, FailedWritesLeaveEverythingAsItWas) {
   TTempFolder folder;
   Put(folder / "plain", "a file, not a folder");
