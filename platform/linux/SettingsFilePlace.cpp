@@ -53,17 +53,20 @@ std::optional<TPlace> PlaceOf(const std::string &path) {
   if (!folder.Valid())
     return std::nullopt;
   for (int depth = 0;; ++depth) {
-    const TFd entry(RetryOnInterrupt(
-        [&] { return ::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
     struct stat status {};
-    if (!entry.Valid()) {
+    if (::fstatat(folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT)
         return std::nullopt;
       return TPlace{std::move(folder), std::move(name), 0};
     }
-    if (::fstat(entry.Get(), &status) != 0)
-      return std::nullopt;
     if (!S_ISLNK(status.st_mode))
+      return TPlace{std::move(folder), std::move(name), status.st_mode & S_IFMT};
+    // A link: the one to follow is the one whose owner is checked here.
+    const TFd entry(RetryOnInterrupt(
+        [&] { return ::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
+    if (!entry.Valid() || ::fstat(entry.Get(), &status) != 0)
+      return std::nullopt;
+    if (!S_ISLNK(status.st_mode)) // replaced by a file since
       return TPlace{std::move(folder), std::move(name), status.st_mode & S_IFMT};
     if (!IsTrustedLink(status)) {
       errno = EPERM;
