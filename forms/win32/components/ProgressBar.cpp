@@ -1,6 +1,13 @@
+// The control header needs the base header first.
+// clang-format off
 #include "forms/win32/components/ProgressBar.h"
-
 #include <commctrl.h>
+#include <oleacc.h>
+// clang-format on
+
+#include "forms/win32/components/Accessible.h"
+
+#include <string>
 
 namespace dq {
 
@@ -8,6 +15,18 @@ namespace {
 
 constexpr int BarMin = 0;
 constexpr int BarMax = 100;
+// What the bar is called for a screen reader: the words the program uses
+// for what it shows.
+constexpr wchar_t BarName[] = L"メモリ使用率";
+
+// The position as the system tells a progress bar's: a percentage of the range.
+std::wstring PercentText(HWND bar) {
+  PBRANGE range{};
+  ::SendMessageW(bar, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+  const auto position = static_cast<int>(::SendMessageW(bar, PBM_GETPOS, 0, 0));
+  const int span = range.iHigh - range.iLow;
+  return std::to_wstring(span > 0 ? (position - range.iLow) * 100 / span : 0) + L"%";
+}
 
 } // namespace
 
@@ -16,10 +35,17 @@ void TProgressBar::Create(HWND parent, const RECT &bounds) {
                              bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
                              parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   ::SendMessageW(Window, PBM_SETRANGE32, BarMin, BarMax);
+  // No label precedes the bar, and not every system knows the control's role
+  // and value: all three are told here.
+  const HWND bar = Window;
+  AnnotateAccessible(bar, {.Name = BarName, .Role = ROLE_SYSTEM_PROGRESSBAR, .Value = [bar] {
+                             return PercentText(bar);
+                           }});
 }
 
 void TProgressBar::SetState(TProgressBarState state) {
   ::SendMessageW(Window, PBM_SETSTATE, ProgressControlState(state), 0);
+  SetAccessibleDescription(Window, StageWord(state));
 }
 
 void TProgressBar::SetPosition(std::int32_t position) {
@@ -36,6 +62,18 @@ WPARAM ProgressControlState(TProgressBarState state) {
     return PBST_PAUSED;
   }
   return PBST_NORMAL;
+}
+
+std::wstring StageWord(TProgressBarState state) {
+  switch (state) {
+  case TProgressBarState::pbsNormal:
+    return {};
+  case TProgressBarState::pbsError:
+    return L"赤";
+  case TProgressBarState::pbsPaused:
+    return L"黄";
+  }
+  return {};
 }
 
 } // namespace dq

@@ -3,12 +3,15 @@
 #include "gauge/Indicators.h"
 
 #include <cstdint>
+#include <string>
 #include <windows.h>
 
 namespace dq {
 
 // The memory bar: a common-controls progress bar, range 0..100, whose colour
-// stage is the control state (normal green, error red, paused yellow).
+// stage is the control state (normal green, error red, paused yellow). A
+// screen reader is told its name "メモリ使用率", its role, the position as
+// a percentage, and the colour stage as the description (StageWord).
 class TProgressBar final : public IProgressBar {
 public:
   // Makes the control as a child of parent covering bounds, at position 0 in
@@ -16,7 +19,8 @@ public:
   void Create(HWND parent, const RECT &bounds);
   HWND Handle() const { return Window; }
 
-  // Passed to the control on every call, as PBM_SETSTATE 1, 2 or 3.
+  // Passed to the control on every call, as PBM_SETSTATE 1, 2 or 3; the
+  // accessible description follows it.
   void SetState(TProgressBarState state) override;
   // Passed to the control on every call; the control repaints only a change.
   void SetPosition(std::int32_t position) override;
@@ -27,5 +31,10 @@ private:
 
 // The control state PBM_SETSTATE takes for state: the member's position plus one.
 WPARAM ProgressControlState(TProgressBarState state);
+
+// The colour stage in the words of the options dialog: "黄" for yellow,
+// "赤" for red, nothing for the ordinary colour (the only one while the bar
+// does not change colour).
+std::wstring StageWord(TProgressBarState state);
 
 } // namespace dq
