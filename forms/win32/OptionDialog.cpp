@@ -3,6 +3,7 @@
 #include "forms/win32/Application.h"
 #include "forms/win32/MainForm.h"
 #include "forms/win32/ResourceIds.h"
+#include "forms/win32/components/Accessible.h"
 #include "forms/win32/components/DialogLayout.h"
 #include "forms/win32/components/DialogPlacement.h"
 #include "settings/Settings.h"
@@ -81,6 +82,10 @@ INT_PTR TOption::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // The form's own settings, before FormCreate reads the file into them.
     YellowLowerLimit.Attach(Control(IDC_OPTION_YELLOWLOWERLIMIT), Control(IDC_OPTION_YELLOWUPDOWN));
     RedLowerLimit.Attach(Control(IDC_OPTION_REDLOWERLIMIT), Control(IDC_OPTION_REDUPDOWN));
+    // Each field's name comes from the label before it; the unit after it
+    // is told with it.
+    AnnotateAccessible(YellowLowerLimit.Handle(), {.Description = Text(IDC_OPTION_LABEL3)});
+    AnnotateAccessible(RedLowerLimit.Handle(), {.Description = Text(IDC_OPTION_LABEL4)});
     for (const wchar_t *label : UnitLabels)
       ::SendDlgItemMessageW(Handle, IDC_OPTION_MEMORYSHOWUNIT, CB_ADDSTRING, 0,
                             reinterpret_cast<LPARAM>(label));
@@ -188,6 +193,12 @@ void TOption::SetChecked(int id, bool checked) {
   ::CheckDlgButton(Handle, id, checked ? BST_CHECKED : BST_UNCHECKED);
   if (id == IDC_OPTION_MEMORYBARCOLORCHANGE)
     MemoryBarColorChangeClick();
+}
+
+std::wstring TOption::Text(int id) const {
+  wchar_t text[64] = {};
+  ::GetDlgItemTextW(Handle, id, text, 64);
+  return text;
 }
 
 bool TOption::Checked(int id) const {

@@ -4,6 +4,7 @@
 #include "forms/win32/components/SpinEdit.h"
 
 #include <cstdint>
+#include <string>
 #include <windows.h>
 
 namespace dq {
@@ -62,6 +63,7 @@ private:
   // Checks or clears a box as code does: the click handler runs only on a change.
   void SetChecked(int id, bool checked);
   bool Checked(int id) const;
+  std::wstring Text(int id) const;
   HWND Control(int id) const { return ::GetDlgItem(Handle, id); }
   TOptionValues ReadControls() const;
 
