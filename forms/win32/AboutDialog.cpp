@@ -3,16 +3,35 @@
 #include "forms/ModalResult.h"
 #include "forms/win32/Application.h"
 #include "forms/win32/ResourceIds.h"
+#include "forms/win32/components/Accessible.h"
 #include "forms/win32/components/DialogPlacement.h"
 #include "platform/windows/WideText.h"
 
+// The control header needs the base header first.
+// clang-format off
 #include <commctrl.h>
+#include <oleacc.h>
+// clang-format on
 #include <shellapi.h>
 #include <utility>
 
 namespace dq {
 
 namespace {
+
+// The link's text, and what a screen reader calls it.
+constexpr wchar_t AccessLinkText[] = L"作者のサイトにアクセス";
+// What a screen reader calls following the link: the link's own verb.
+constexpr wchar_t AccessLinkAction[] = L"アクセス";
+// Posted to the box by a screen reader's request to follow the link, so the
+// request returns before the browser starts.
+constexpr UINT FollowLinkMessage = WM_APP + 1;
+
+// What the handler is given for an anchor: its id when it has one, else
+// its target.
+std::wstring LinkOf(const LITEM &item) {
+  return item.szID[0] != L'\0' ? item.szID : item.szUrl;
+}
 
 void OpenWithShell(HWND owner, const std::wstring &link) {
   // A system without a handler for web addresses leaves the box as it was.
@@ -73,11 +92,18 @@ INT_PTR TAbout::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     const auto *header = reinterpret_cast<const NMHDR *>(lParam);
     if (header->idFrom == IDC_ABOUT_ACCESSLINK &&
         (header->code == NM_CLICK || header->code == NM_RETURN)) {
-      const auto *link = reinterpret_cast<const NMLINK *>(lParam);
-      AccessLinkLinkClick(link->item.szID[0] != L'\0' ? link->item.szID : link->item.szUrl);
+      AccessLinkLinkClick(LinkOf(reinterpret_cast<const NMLINK *>(lParam)->item));
       return TRUE;
     }
     return FALSE;
+  }
+  case FollowLinkMessage: {
+    LITEM item{};
+    item.mask = LIF_ITEMINDEX | LIF_ITEMID | LIF_URL;
+    if (::SendDlgItemMessageW(Handle, IDC_ABOUT_ACCESSLINK, LM_GETITEM, 0,
+                              reinterpret_cast<LPARAM>(&item)))
+      AccessLinkLinkClick(LinkOf(item));
+    return TRUE;
   }
   default:
     return FALSE;
@@ -89,8 +115,18 @@ void TAbout::FormCreate() {
                     platform::Widen("Dravenquill Version " DQ_VERSION).c_str());
   ::SetDlgItemTextW(Handle, IDC_ABOUT_LABEL2, platform::Widen(DQ_NOTICE).c_str());
   const std::wstring markup =
-      L"<a href=\"" + platform::Widen(DQ_HOMEPAGE) + L"\">作者のサイトにアクセス</a> ";
+      L"<a href=\"" + platform::Widen(DQ_HOMEPAGE) + L"\">" + AccessLinkText + L"</a> ";
   ::SetDlgItemTextW(Handle, IDC_ABOUT_ACCESSLINK, markup.c_str());
+  // The link control's text is its markup; a screen reader is told the
+  // anchor's text, that it is a link, and how to follow it.
+  const HWND dialog = Handle;
+  AnnotateAccessible(
+      ::GetDlgItem(Handle, IDC_ABOUT_ACCESSLINK),
+      {.Name = AccessLinkText,
+       .Role = ROLE_SYSTEM_LINK,
+       .AddedState = STATE_SYSTEM_LINKED,
+       .DefaultAction = AccessLinkAction,
+       .DoDefaultAction = [dialog] { ::PostMessageW(dialog, FollowLinkMessage, 0, 0); }});
   // The system's generic application icon, not the program's own.
   const HICON icon = ::LoadIconW(nullptr, IDI_APPLICATION);
   ::SendDlgItemMessageW(Handle, IDC_ABOUT_ICONIMAGE, STM_SETICON, reinterpret_cast<WPARAM>(icon),
