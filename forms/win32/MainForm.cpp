@@ -289,6 +289,10 @@ void TMain::PopupRightMenu(LPARAM screenPoint) {
   ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, point.x, point.y, 0,
                    Window, nullptr);
   ::DestroyMenu(menu);
+  // The menu never took the focus, so nothing tells a screen reader, still
+  // on the vanished item, that it is back on the window: this does.
+  if (::GetFocus() == Window)
+    ::NotifyWinEvent(EVENT_OBJECT_FOCUS, Window, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void TMain::SetCaption(std::string_view text) {
