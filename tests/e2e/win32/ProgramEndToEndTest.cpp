@@ -3,9 +3,11 @@
 // title and bar, has a 424x21 client area, stays on top as the file says,
 // opens the about box on WM_SYSCOMMAND 0, and ends with exit code 0 when
 // closed, having written nothing; its options dialog, reached by mouse and
-// keyboard, writes the settings file. Under Wine another process can read
-// neither a window's menus nor its icons (WM_GETICON answers 0 across
-// processes), so those are left to the form tests and exe_check.sh.
+// keyboard, writes the settings file; a screen reader in another process
+// reads the bar, the threshold fields and the about box's link through MSAA.
+// Under Wine another process can read neither a window's menus nor its icons
+// (WM_GETICON answers 0 across processes), so those are left to the form
+// tests and exe_check.sh.
 
 // The control header needs the base header first.
 // clang-format off
@@ -13,7 +15,9 @@
 #include <commctrl.h>
 // clang-format on
 
+#include "forms/win32/ResourceIds.h"
 #include "platform/windows/WideText.h"
+#include "tests/win32/AccessibleView.h"
 
 #include <chrono>
 #include <filesystem>
@@ -258,6 +262,63 @@ TEST_F(ProgramEndToEnd, TheOptionsDialogFromTheMenuWritesTheSettingsFile) {
   EXPECT_EQ(Close(), 0u);
   EXPECT_EQ(SettingsBytes(),
             "[Option]\nMemoryUnit=1\nYellow=60\nRed=80\nChangeColor=0\nSyncSTaskBar=0\n");
+}
+
+// What a screen reader in another process is told, control by control: the
+// bar by name, role and value; each threshold field by the label before it,
+// with its unit, and its up-down by the same name; the link by its text
+// alone, as a link one can follow.
+TEST_F(ProgramEndToEnd, AScreenReaderIsToldWhatEachControlIs) {
+  ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  ASSERT_TRUE(Start());
+  const HWND bar = ::FindWindowExW(Window, nullptr, L"msctls_progress32", nullptr);
+  ASSERT_NE(bar, nullptr);
+  test::TAccessibleView view;
+  // The value is read while the ticks go on: the position and the value
+  // agree once both were read between two ticks.
+  EXPECT_TRUE(WaitFor([&] {
+    const auto position = ::SendMessageW(bar, PBM_GETPOS, 0, 0);
+    view = test::ReadAccessible(bar);
+    return view.Value == std::to_wstring(position) + L"%" &&
+           position == ::SendMessageW(bar, PBM_GETPOS, 0, 0);
+  })) << platform::Narrow(view.Value);
+  EXPECT_EQ(view.Name, L"メモリ使用率");
+  EXPECT_EQ(view.Role, ROLE_SYSTEM_PROGRESSBAR);
+  EXPECT_EQ(view.Description, L"") << "the bar changes no colour without the setting";
+
+  ::PostMessageW(Window, WM_COMMAND, IDA_OPTIONDLGSHOW, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (dialog = Find(L"#32770")) != nullptr; }));
+  const struct {
+    int Field;
+    int UpDown;
+    const wchar_t *Name;
+    const wchar_t *Value;
+  } fields[] = {{IDC_OPTION_YELLOWLOWERLIMIT, IDC_OPTION_YELLOWUPDOWN, L"黄(Y):", L"60"},
+                {IDC_OPTION_REDLOWERLIMIT, IDC_OPTION_REDUPDOWN, L"赤(R):", L"80"}};
+  for (const auto &field : fields) {
+    view = test::ReadAccessible(::GetDlgItem(dialog, field.Field));
+    EXPECT_EQ(view.Name, field.Name);
+    EXPECT_EQ(view.Description, L"%以上");
+    EXPECT_EQ(view.Value, field.Value);
+    EXPECT_EQ(view.Role, ROLE_SYSTEM_TEXT);
+    EXPECT_EQ(test::ReadAccessible(::GetDlgItem(dialog, field.UpDown)).Name, field.Name);
+  }
+  ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }));
+
+  ::PostMessageW(Window, WM_SYSCOMMAND, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return (dialog = Find(L"#32770")) != nullptr; }));
+  view = test::ReadAccessible(::GetDlgItem(dialog, IDC_ABOUT_ACCESSLINK));
+  EXPECT_EQ(view.Name, L"作者のサイトにアクセス");
+  EXPECT_EQ(view.Role, ROLE_SYSTEM_LINK);
+  EXPECT_TRUE(view.State & STATE_SYSTEM_LINKED);
+  EXPECT_EQ(view.DefaultAction, L"アクセス");
+  ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }));
+
+  EXPECT_EQ(Close(), 0u);
+  ::CoUninitialize();
 }
 
 } // namespace

@@ -299,7 +299,6 @@ std::ostream &operator<<(std::ostream &out, const TMenuItem &item) {
 }
 
 TEST_F(Win32MainForm, ContextMenuShowsTheActions) {
-  Open("[Option]\r\nTopMost=1\r\n");
   std::vector<TMenuItem> items;
   test::TModalWatcher watcher([&](HWND menuWindow) {
     const auto menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, MenuGetHandle, 0, 0));
@@ -314,21 +313,27 @@ TEST_F(Win32MainForm, ContextMenuShowsTheActions) {
     }
     ::EndMenu();
   });
-  const std::vector<TMenuItem> expected = {{L"オプション(&O)", false, false},
-                                           {L"最前面に表示(&T)", true, false},
-                                           {L"-", false, false},
-                                           {L"バージョン情報(&A)..", false, false}};
-  // A right click on the bar reaches the window as WM_CONTEXTMENU at the
-  // pointer; the Menu key and Shift+F10 send (-1, -1).
-  RECT bar{};
-  ::GetWindowRect(Form->MemoryBarHandle(), &bar);
-  for (const LPARAM where : {MAKELPARAM(bar.left + 10, bar.top + 5), LPARAM(-1)}) {
-    items.clear();
-    ::SendMessageW(Form->MemoryBarHandle(), WM_CONTEXTMENU,
-                   reinterpret_cast<WPARAM>(Form->MemoryBarHandle()), where);
-    EXPECT_EQ(items, expected);
+  // The stay-on-top item carries the check mark exactly while the window
+  // stays on top: the checked state the system tells a screen reader.
+  for (const bool onTop : {true, false}) {
+    Form.reset();
+    Open(onTop ? "[Option]\r\nTopMost=1\r\n" : "[Option]\r\nTopMost=0\r\n");
+    const std::vector<TMenuItem> expected = {{L"オプション(&O)", false, false},
+                                             {L"最前面に表示(&T)", onTop, false},
+                                             {L"-", false, false},
+                                             {L"バージョン情報(&A)..", false, false}};
+    // A right click on the bar reaches the window as WM_CONTEXTMENU at the
+    // pointer; the Menu key and Shift+F10 send (-1, -1).
+    RECT bar{};
+    ::GetWindowRect(Form->MemoryBarHandle(), &bar);
+    for (const LPARAM where : {MAKELPARAM(bar.left + 10, bar.top + 5), LPARAM(-1)}) {
+      items.clear();
+      ::SendMessageW(Form->MemoryBarHandle(), WM_CONTEXTMENU,
+                     reinterpret_cast<WPARAM>(Form->MemoryBarHandle()), where);
+      EXPECT_EQ(items, expected) << (onTop ? "on top" : "normal");
+    }
   }
-  EXPECT_EQ(watcher.Seen, 2);
+  EXPECT_EQ(watcher.Seen, 4);
 }
 
 TEST_F(Win32MainForm, ShiftF10AndTheMenuKeyOpenTheMenu) {
