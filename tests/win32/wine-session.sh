@@ -42,7 +42,9 @@ setup)
   setsid openbox --sm-disable </dev/null >"$state/openbox.log" 2>&1 &
   echo $! >"$state/openbox.pid"
   # A wineserver that stays for the run: each test then starts in well under
-  # a second instead of bringing the server up again.
+  # a second instead of bringing the server up again. It needs the prefix's
+  # folder; wineboot fills it.
+  mkdir -p "$WINEPREFIX"
   setsid wineserver -p </dev/null >"$state/wineserver.log" 2>&1 || true
   wineboot -i </dev/null >"$state/wineboot.log" 2>&1
   ;;
