@@ -1,5 +1,7 @@
 #include "forms/win32/components/Dpi.h"
 
+#include "platform/windows/LibrarySearch.h"
+
 namespace dq {
 
 // The per-monitor calls arrived with Windows 10 and the message filter with
@@ -8,12 +10,7 @@ namespace dq {
 namespace {
 
 template <typename TFunction> TFunction User32Function(const char *name) {
-  const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-  if (user32 == nullptr)
-    return nullptr;
-  // Casting through a generic function pointer type is how a looked-up
-  // address becomes callable.
-  return reinterpret_cast<TFunction>(reinterpret_cast<void (*)()>(::GetProcAddress(user32, name)));
+  return platform::SystemFunction<TFunction>("user32.dll", name);
 }
 
 using TGetDpiForWindow = UINT(WINAPI *)(HWND);

@@ -9,164 +9,25 @@
 // (WM_GETICON answers 0 across processes), so those are left to the form
 // tests and exe_check.sh.
 
-// The control header needs the base header first.
-// clang-format off
-#include <windows.h>
-#include <commctrl.h>
-// clang-format on
+#include "ProgramTestSupport.h"
 
 #include "forms/win32/ResourceIds.h"
-#include "platform/windows/WideText.h"
 #include "tests/win32/AccessibleView.h"
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <gtest/gtest.h>
 #include <initializer_list>
-#include <random>
 #include <regex>
-#include <sstream>
-#include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace dq {
 namespace {
 
-using namespace std::chrono_literals;
-
-bool WaitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = 10s) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end)
-      return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-std::wstring TextOf(HWND window) {
-  wchar_t text[256] = {};
-  ::GetWindowTextW(window, text, 256);
-  return text;
-}
-
-// The first visible top-level window of process with class className.
-HWND FindProcessWindow(DWORD process, const wchar_t *className) {
-  struct TSearch {
-    DWORD Process;
-    const wchar_t *ClassName;
-    HWND Found = nullptr;
-  } search{process, className};
-  ::EnumWindows(
-      [](HWND window, LPARAM context) -> BOOL {
-        auto &wanted = *reinterpret_cast<TSearch *>(context);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(window, &owner);
-        wchar_t name[64] = {};
-        ::GetClassNameW(window, name, 64);
-        if (owner == wanted.Process && std::wstring(name) == wanted.ClassName &&
-            ::IsWindowVisible(window)) {
-          wanted.Found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.Found;
-}
-
-// The program under test: the one DQ_PROGRAM names (a Windows path), else
-// the one the build made.
-std::filesystem::path ProgramFile() {
-  const wchar_t *chosen = _wgetenv(L"DQ_PROGRAM");
-  return chosen != nullptr && *chosen != L'\0'
-             ? std::filesystem::path(chosen)
-             : std::filesystem::path(platform::Widen(DQ_PROGRAM_FILE));
-}
+using namespace e2e;
 
 bool IsTopMost(HWND window) {
   return (::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 
-// A copy of the program in a fresh folder whose name holds Japanese
-// characters, started as the desktop starts it. A program a failed
-// assertion left running is ended, and the folder is removed, either way.
-class ProgramEndToEnd : public ::testing::Test {
-protected:
-  void SetUp() override {
-    std::random_device seed;
-    Folder = std::filesystem::temp_directory_path() / (L"メモリ計 e2e " + std::to_wstring(seed()));
-    std::filesystem::create_directories(Folder);
-    Program = Folder / L"Dravenquill.exe";
-    std::filesystem::copy_file(ProgramFile(), Program);
-  }
-
-  void TearDown() override {
-    if (Process.hProcess != nullptr) {
-      ::TerminateProcess(Process.hProcess, 1);
-      ::WaitForSingleObject(Process.hProcess, 10000);
-      CloseProcess();
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(Folder, ignored);
-  }
-
-  void WriteSettings(const std::string &bytes) {
-    std::ofstream(Folder / L"Dravenquill.ini", std::ios::binary) << bytes;
-  }
-
-  std::string SettingsBytes() const {
-    std::ifstream file(Folder / L"Dravenquill.ini", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-  }
-
-  // Starts the program; true once its window (class TMain) is shown.
-  bool Start() {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    std::wstring commandLine = L"\"" + Program.wstring() + L"\"";
-    if (!::CreateProcessW(Program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          Folder.c_str(), &startup, &Process))
-      return false;
-    return WaitFor([&] { return (Window = Find(L"TMain")) != nullptr; });
-  }
-
-  // The program's first visible top-level window of class className.
-  HWND Find(const wchar_t *className) const {
-    return FindProcessWindow(Process.dwProcessId, className);
-  }
-
-  // Closes the main window as its close box does; the program's exit code,
-  // or STILL_ACTIVE when it has not ended within ten seconds.
-  DWORD Close() {
-    ::PostMessageW(Window, WM_CLOSE, 0, 0);
-    if (::WaitForSingleObject(Process.hProcess, 10000) != WAIT_OBJECT_0)
-      return STILL_ACTIVE;
-    DWORD exitCode = STILL_ACTIVE;
-    ::GetExitCodeProcess(Process.hProcess, &exitCode);
-    CloseProcess();
-    return exitCode;
-  }
-
-  std::filesystem::path Folder;
-  std::filesystem::path Program;
-  HWND Window = nullptr;
-
-private:
-  void CloseProcess() {
-    ::CloseHandle(Process.hThread);
-    ::CloseHandle(Process.hProcess);
-    Process = {};
-  }
-
-  PROCESS_INFORMATION Process{};
-};
+class ProgramEndToEnd : public TProgramCopy {};
 
 TEST_F(ProgramEndToEnd, RunsAsTheSettingsFileSaysAndEndsCleanly) {
   const std::string settings = "[Option]\r\nMemoryUnit=2\r\nTopMost=1\r\n";

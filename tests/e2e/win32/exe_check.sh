@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# What Dravenquill.exe carries, read from the file as built: it imports only
-# Windows system DLLs (no MinGW runtime beside it), and holds MAINICON in
-# every size, the manifest and the version record.
+# What Dravenquill.exe carries, read from the file as built: at start it
+# imports only kernel32 and the C runtime, which Windows maps from its
+# KnownDLLs, never from the program's folder (every other system DLL is
+# delay-loaded from the system folder once the entry has restricted the DLL
+# search); every DLL it names is a Windows system DLL (no MinGW runtime
+# beside it); and it holds MAINICON in every size, the manifest and the
+# version record.
 # Usage: exe_check.sh Dravenquill.exe
 set -euo pipefail
 
@@ -10,12 +14,21 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-imports=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/{print tolower($3)}' | sort -u)
-echo "imports:" $imports
-system_dlls=" kernel32.dll user32.dll gdi32.dll comctl32.dll ole32.dll oleaut32.dll shell32.dll "
-system_dlls+=" advapi32.dll msvcrt.dll ucrtbase.dll uxtheme.dll shlwapi.dll imm32.dll "
-for dll in $imports; do
-  [[ "$system_dlls" == *" $dll "* ]] || fail "imports $dll, which is no Windows system DLL"
+imports=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/{print tolower($3)}' | sort -u |
+  tr '\n' ' ')
+echo "imports at start: $imports"
+[ "$imports" = "kernel32.dll msvcrt.dll " ] || fail "imports at start $imports"
+# The delay-loaded DLLs and the ones the program loads itself appear only
+# as names in the file.
+named=$(x86_64-w64-mingw32-strings -a "$exe" | grep -ioE '[a-z0-9_.-]+\.dll' | tr 'A-Z' 'a-z' | sort -u)
+echo "names:" $named
+system_dlls=" kernel32.dll msvcrt.dll user32.dll gdi32.dll comctl32.dll ole32.dll shell32.dll "
+system_dlls+=" imm32.dll uxtheme.dll msimg32.dll "
+for dll in $named; do
+  [[ "$system_dlls" == *" $dll "* ]] || fail "names $dll, which is no Windows system DLL it should load"
+done
+for dll in user32.dll comctl32.dll; do
+  [[ " $(echo $named) " == *" $dll "* ]] || fail "names no $dll: the delay-loaded DLLs are missing"
 done
 
 wrestool -x --type=14 --name=MAINICON -o "$work/main.ico" "$exe" 2>/dev/null ||

@@ -1,0 +1,161 @@
+// The real Dravenquill.exe, copied into a fresh folder and started as the
+// desktop starts it, for the tests that drive it from another process.
+#pragma once
+
+// The control header needs the base header first.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
+
+#include "platform/windows/WideText.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace dq::e2e {
+
+using namespace std::chrono_literals;
+
+inline bool WaitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = 10s) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end)
+      return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+inline std::wstring TextOf(HWND window) {
+  wchar_t text[256] = {};
+  ::GetWindowTextW(window, text, 256);
+  return text;
+}
+
+// The first visible top-level window of process with class className.
+inline HWND FindProcessWindow(DWORD process, const wchar_t *className) {
+  struct TSearch {
+    DWORD Process;
+    const wchar_t *ClassName;
+    HWND Found = nullptr;
+  } search{process, className};
+  ::EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto &wanted = *reinterpret_cast<TSearch *>(context);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        wchar_t name[64] = {};
+        ::GetClassNameW(window, name, 64);
+        if (owner == wanted.Process && std::wstring(name) == wanted.ClassName &&
+            ::IsWindowVisible(window)) {
+          wanted.Found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+// The program under test: the one DQ_PROGRAM names (a Windows path), else
+// the one the build made.
+inline std::filesystem::path ProgramFile() {
+  const wchar_t *chosen = _wgetenv(L"DQ_PROGRAM");
+  return chosen != nullptr && *chosen != L'\0'
+             ? std::filesystem::path(chosen)
+             : std::filesystem::path(platform::Widen(DQ_PROGRAM_FILE));
+}
+
+// A copy of the program in a fresh folder whose name holds Japanese
+// characters, started as the desktop starts it. A program a failed
+// assertion left running is ended, and the folder is removed, either way.
+class TProgramCopy : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::random_device seed;
+    Folder = std::filesystem::temp_directory_path() / (L"メモリ計 e2e " + std::to_wstring(seed()));
+    std::filesystem::create_directories(Folder);
+    Program = Folder / L"Dravenquill.exe";
+    std::filesystem::copy_file(ProgramFile(), Program);
+  }
+
+  void TearDown() override {
+    End();
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder, ignored);
+  }
+
+  // Ends a program a failed step left running.
+  void End() {
+    if (Process.hProcess != nullptr) {
+      ::TerminateProcess(Process.hProcess, 1);
+      ::WaitForSingleObject(Process.hProcess, 10000);
+      CloseProcess();
+    }
+  }
+
+  void WriteSettings(const std::string &bytes) {
+    std::ofstream(Folder / L"Dravenquill.ini", std::ios::binary) << bytes;
+  }
+
+  std::string SettingsBytes() const {
+    std::ifstream file(Folder / L"Dravenquill.ini", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+  }
+
+  // Starts the program; true once its window (class TMain) is shown.
+  bool Start() {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    std::wstring commandLine = L"\"" + Program.wstring() + L"\"";
+    if (!::CreateProcessW(Program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          Folder.c_str(), &startup, &Process))
+      return false;
+    return WaitFor([&] { return (Window = Find(L"TMain")) != nullptr; });
+  }
+
+  DWORD ProcessId() const { return Process.dwProcessId; }
+
+  // The program's first visible top-level window of class className.
+  HWND Find(const wchar_t *className) const {
+    return FindProcessWindow(Process.dwProcessId, className);
+  }
+
+  // Closes the main window as its close box does; the program's exit code,
+  // or STILL_ACTIVE when it has not ended within ten seconds.
+  DWORD Close() {
+    ::PostMessageW(Window, WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(Process.hProcess, 10000) != WAIT_OBJECT_0)
+      return STILL_ACTIVE;
+    DWORD exitCode = STILL_ACTIVE;
+    ::GetExitCodeProcess(Process.hProcess, &exitCode);
+    CloseProcess();
+    return exitCode;
+  }
+
+  std::filesystem::path Folder;
+  std::filesystem::path Program;
+  HWND Window = nullptr;
+
+private:
+  void CloseProcess() {
+    ::CloseHandle(Process.hThread);
+    ::CloseHandle(Process.hProcess);
+    Process = {};
+  }
+
+  PROCESS_INFORMATION Process{};
+};
+
+} // namespace dq::e2e
