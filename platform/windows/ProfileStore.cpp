@@ -1,17 +1,22 @@
 // The profile store on Windows: reads scan the file in chunks and stop at the
 // answer; a write takes a lock named after the file, reads the whole file,
 // and replaces it with a fully written and flushed temporary file in the same
-// folder (ReplaceFileW, which keeps the old file's attributes and security,
-// or MoveFileExW for a new file).
+// folder, in one rename (MoveFileExW), so that at every moment the settings
+// file holds the old or the new text whole. The temporary file takes over the
+// old file's attributes, creation time, DACL and compression before the
+// rename (FileLikeness.h).
 //
 // Files a write may leave: the settings file itself. The temporary file
-// ".<name>.XXXXXX" is deleted on every failure; only a crash between its
-// creation and the replacement can leave one behind, never a damaged settings
-// file, and the next write of that file deletes it.
+// ".<name>.XXXXXX" is deleted on every failure; only a kill between its
+// creation and the rename can leave one behind, never a damaged settings
+// file, and the next write of that file deletes it, or makes it the settings
+// file again when that is missing (SettleLeftoverTemps).
 // Where the folder refuses new files but the settings file itself may be
-// written, the changed bytes are written into it in place instead: that
-// cannot be atomic, so a failure puts the old bytes back, and only a crash or
-// a power cut in the middle can leave a mixed file.
+// written, or where the rename could not keep what the old file had (its
+// DACL cannot be read or given, it is encrypted apart from its folder), the
+// changed bytes are written into it in place instead: that cannot be atomic,
+// so a failure puts the old bytes back, and only a kill or a power cut in
+// the middle can leave a mixed file.
 // The lock is a named mutex rather than a lock file, so it works in a folder
 // that refuses new files, and the system releases it when a writer dies.
 
@@ -21,6 +26,7 @@
 #undef WriteProfileString
 
 #include "platform/ProfileStore.h"
+#include "platform/windows/FileLikeness.h"
 #include "platform/windows/WideText.h"
 #include "settings/ProfileText.h"
 
@@ -29,6 +35,7 @@
 #include <optional>
 #include <random>
 #include <span>
+#include <vector>
 
 namespace dq::platform {
 namespace {
@@ -168,25 +175,65 @@ bool IsTempName(std::wstring_view entry, const std::wstring &name) {
   return entry.substr(prefixLength).find_first_not_of(TempLetters) == std::wstring_view::npos;
 }
 
-// Deletes temporary files of this settings file that a writer killed before
-// its replacement left behind. Only a lock holder has a live one, so under
-// the lock every such file is a leftover.
-void RemoveLeftoverTemps(const std::wstring &folder, const std::wstring &name) {
+struct TLeftover {
+  std::wstring Name;
+  ULONGLONG Written; // last write time
+};
+
+// Temporary files of this settings file that a writer killed before its
+// rename left behind. Only a lock holder has a live one, so under the lock
+// every such file is a leftover.
+std::vector<TLeftover> FindLeftoverTemps(const std::wstring &folder, const std::wstring &name) {
+  std::vector<TLeftover> leftovers;
   WIN32_FIND_DATAW found{};
   const std::wstring pattern = folder + L"." + name + L".*";
   const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE)
-    return;
+    return leftovers;
   do {
-    if (IsTempName(found.cFileName, name))
-      ::DeleteFileW((folder + found.cFileName).c_str());
+    if (IsTempName(found.cFileName, name) &&
+        (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      leftovers.push_back({found.cFileName, (ULONGLONG{found.ftLastWriteTime.dwHighDateTime} << 32) |
+                                                found.ftLastWriteTime.dwLowDateTime});
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
+  return leftovers;
 }
 
-// Creates ".<name>.XXXXXX" beside the settings file; the handle is invalid
-// when the folder refuses it.
-HANDLE CreateTemp(const std::wstring &folder, const std::wstring &name, std::wstring &tempPath) {
+// Clears what killed writers left, never deleting a file that may be the
+// only copy of the settings. While the settings file exists it holds the
+// last write that finished whole, so a leftover holds only a write that never
+// finished, and goes. When the settings file is missing, the newest leftover
+// may be all that is left of it (a write by an earlier version of the
+// program, whose replacement took the old file away before putting the new
+// one in, or a file system that renames over a file in two steps, cut short
+// by a kill or a power cut): it becomes the settings file again, and the
+// write goes on from its text. False when that rename failed; the leftovers
+// then stay.
+bool SettleLeftoverTemps(const std::wstring &folder, const std::wstring &name,
+                         const std::wstring &target) {
+  std::vector<TLeftover> leftovers = FindLeftoverTemps(folder, name);
+  if (leftovers.empty())
+    return true;
+  if (::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (::GetLastError() != ERROR_FILE_NOT_FOUND)
+      return true; // the file's state is unknown: nothing is touched
+    const auto newest =
+        std::max_element(leftovers.begin(), leftovers.end(),
+                         [](const TLeftover &a, const TLeftover &b) { return a.Written < b.Written; });
+    if (!::MoveFileExW((folder + newest->Name).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+      return false;
+    leftovers.erase(newest);
+  }
+  for (const TLeftover &leftover : leftovers)
+    ::DeleteFileW((folder + leftover.Name).c_str());
+  return true;
+}
+
+// Creates ".<name>.XXXXXX" beside the settings file with access; the handle
+// is invalid when the folder refuses it.
+HANDLE CreateTemp(const std::wstring &folder, const std::wstring &name, DWORD access,
+                  std::wstring &tempPath) {
   std::random_device seed;
   std::mt19937 random(seed());
   std::uniform_int_distribution<std::size_t> pick(0, TempLetters.size() - 1);
@@ -194,7 +241,7 @@ HANDLE CreateTemp(const std::wstring &folder, const std::wstring &name, std::wst
     tempPath = folder + L"." + name + L".";
     for (std::size_t i = 0; i < TempSuffixLength; ++i)
       tempPath += TempLetters[pick(random)];
-    const HANDLE file = ::CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    const HANDLE file = ::CreateFileW(tempPath.c_str(), access, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
       return file;
@@ -235,12 +282,13 @@ bool WriteOver(const std::wstring &target, std::string_view oldBytes, std::strin
 bool WriteLocked(const std::wstring &target, std::string_view section, std::string_view key,
                  std::string_view value) {
   const auto [folder, name] = SplitPath(target);
-  if (name.empty())
+  if (name.empty() || !SettleLeftoverTemps(folder, name, target))
     return false;
-  RemoveLeftoverTemps(folder, name);
 
   std::string oldBytes;
+  TFileLikeness likeness;
   bool exists = false;
+  bool keepsLikeness = true;
   {
     THandle old(::CreateFileW(target.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -250,6 +298,7 @@ bool WriteLocked(const std::wstring &target, std::string_view section, std::stri
       exists = true;
       if (::GetFileType(old.Get()) != FILE_TYPE_DISK || !ReadAll(old.Get(), oldBytes))
         return false;
+      keepsLikeness = ReadLikeness(old.Get(), likeness);
     }
   }
   // A file set read-only is changed by no one, the administrator included.
@@ -259,9 +308,11 @@ bool WriteLocked(const std::wstring &target, std::string_view section, std::stri
   const std::optional<std::string> newBytes = SetProfileValue(oldBytes, section, key, value);
   if (!newBytes)
     return false;
+  if (!keepsLikeness)
+    return WriteOver(target, oldBytes, *newBytes);
 
   std::wstring tempPath;
-  THandle temp(CreateTemp(folder, name, tempPath));
+  THandle temp(CreateTemp(folder, name, AccessForLikeness(likeness), tempPath));
   if (!temp.Valid()) {
     // The folder's permissions, which the file itself need not share.
     const DWORD error = ::GetLastError();
@@ -269,14 +320,20 @@ bool WriteLocked(const std::wstring &target, std::string_view section, std::stri
            WriteOver(target, oldBytes, *newBytes);
   }
   TTempFile tempGuard(tempPath);
+  // Before the text goes in, so it never lies in a file others may read more
+  // freely than the old one.
+  if (exists && !TakeOverLikeness(temp.Get(), likeness)) {
+    temp.Close();
+    ::DeleteFileW(tempPath.c_str());
+    tempGuard.Release();
+    return WriteOver(target, oldBytes, *newBytes);
+  }
   if (!WriteAll(temp.Get(), *newBytes) || !::FlushFileBuffers(temp.Get()) || !temp.Close())
     return false;
-  const bool replaced =
-      exists ? ::ReplaceFileW(target.c_str(), tempPath.c_str(), nullptr,
-                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-             : ::MoveFileExW(tempPath.c_str(), target.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!replaced)
+  // One rename: the name points at the old file or at the new one, never at
+  // nothing, so a kill at any moment leaves one of them whole.
+  if (!::MoveFileExW(tempPath.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return false;
   tempGuard.Release();
   return true;

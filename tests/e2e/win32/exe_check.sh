@@ -23,7 +23,7 @@ echo "imports at start: $imports"
 named=$(x86_64-w64-mingw32-strings -a "$exe" | grep -ioE '[a-z0-9_.-]+\.dll' | tr 'A-Z' 'a-z' | sort -u)
 echo "names:" $named
 system_dlls=" kernel32.dll msvcrt.dll user32.dll gdi32.dll comctl32.dll ole32.dll shell32.dll "
-system_dlls+=" imm32.dll uxtheme.dll msimg32.dll "
+system_dlls+=" imm32.dll advapi32.dll uxtheme.dll msimg32.dll "
 for dll in $named; do
   [[ "$system_dlls" == *" $dll "* ]] || fail "names $dll, which is no Windows system DLL it should load"
 done

@@ -8,6 +8,8 @@
 #include "platform/ProfileStore.h"
 #include "platform/windows/WideText.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -116,16 +118,53 @@ TEST_F(WindowsProfileStore, FailedWritesLeaveTheOldFile) {
   EXPECT_EQ(Names(), std::vector<std::wstring>{L"Dravenquill.ini"});
 }
 
-TEST_F(WindowsProfileStore, ALeftoverTemporaryFileIsRemovedByTheNextWrite) {
-  // What a writer killed before its replacement leaves, and a stranger's
-  // file that only looks similar.
-  Put("[Option]\r\n");
-  std::ofstream(Folder / L".Dravenquill.ini.AbC123") << "half";
-  std::ofstream(Folder / L".Dravenquill.ini.keep-me") << "mine";
-  ASSERT_TRUE(WriteProfileString(Path(), "Option", "Red", "1"));
-  auto names = Names();
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::wstring>{L".Dravenquill.ini.keep-me", L"Dravenquill.ini"}));
+TEST_F(WindowsProfileStore, LeftoversOfKilledWritesGoWithoutTakingTheSettings) {
+  // What writers killed before their rename leave, and a stranger's file
+  // that only looks similar. With the settings file there, each leftover is
+  // a write that never finished; without it, the newest leftover may be all
+  // that is left of the settings, and the write goes on from it.
+  const struct {
+    const char *Name;
+    std::string Settings; // "" for no file
+    std::string After;
+  } cases[] = {
+      {"settings file there", "[Option]\r\nYellow=70\r\n",
+       "[Option]\r\nYellow=70\r\nRed=1\r\n"},
+      {"settings file missing", "", "[Option]\r\nYellow=45\r\nTopMost=1\r\nRed=1\r\n"},
+  };
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const auto &test : cases) {
+    SCOPED_TRACE(test.Name);
+    std::filesystem::remove(File());
+    if (!test.Settings.empty())
+      Put(test.Settings);
+    const auto leave = [this](const wchar_t *name, const char *text, auto written) {
+      std::ofstream(Folder / name, std::ios::binary) << text;
+      std::filesystem::last_write_time(Folder / name, written);
+    };
+    leave(L".Dravenquill.ini.New222", "[Option]\r\nYellow=45\r\nTopMost=1\r\n",
+          now - std::chrono::minutes(1));
+    leave(L".Dravenquill.ini.Old111", "[Option]\r\nYellow=99\r\n", now - std::chrono::hours(1));
+    leave(L".Dravenquill.ini.keep-me", "mine", now);
+    ASSERT_TRUE(WriteProfileString(Path(), "Option", "Red", "1"));
+    EXPECT_EQ(Bytes(), test.After);
+    auto names = Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L".Dravenquill.ini.keep-me", L"Dravenquill.ini"}));
+  }
+}
+
+TEST_F(WindowsProfileStore, AWriteKeepsTheFilesOwnAttributes) {
+  // Set by hand, say to tidy the folder: the new file takes them over, with
+  // the archive attribute set as after any change.
+  Put("[Option]\r\nRed=80\r\n");
+  constexpr DWORD Own = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  ASSERT_TRUE(::SetFileAttributesW(File().c_str(), Own));
+  ASSERT_TRUE(WriteProfileString(Path(), "Option", "Red", "90"));
+  EXPECT_EQ(::GetFileAttributesW(File().c_str()) & (Own | FILE_ATTRIBUTE_ARCHIVE),
+            Own | FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(Bytes(), "[Option]\r\nRed=90\r\n");
+  ::SetFileAttributesW(File().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(WindowsProfileStore, ConcurrentWritersLoseNoKey) {
