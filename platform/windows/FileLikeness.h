@@ -10,7 +10,7 @@ namespace dq::platform {
 
 // The old file's own settings, read through a handle opened for reading.
 struct TFileLikeness {
-  DWORD Attributes = 0;  // hidden, system, not content-indexed, compressed, encrypted
+  DWORD Attributes = 0; // hidden, system, not content-indexed, compressed, encrypted
   LARGE_INTEGER Created{};
   PSECURITY_DESCRIPTOR Security = nullptr; // its DACL, when it has entries of its own
   PACL Dacl = nullptr;                     // inside Security

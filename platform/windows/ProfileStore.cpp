@@ -193,8 +193,9 @@ std::vector<TLeftover> FindLeftoverTemps(const std::wstring &folder, const std::
   do {
     if (IsTempName(found.cFileName, name) &&
         (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-      leftovers.push_back({found.cFileName, (ULONGLONG{found.ftLastWriteTime.dwHighDateTime} << 32) |
-                                                found.ftLastWriteTime.dwLowDateTime});
+      leftovers.push_back(
+          {found.cFileName, (ULONGLONG{found.ftLastWriteTime.dwHighDateTime} << 32) |
+                                found.ftLastWriteTime.dwLowDateTime});
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   return leftovers;
@@ -218,9 +219,9 @@ bool SettleLeftoverTemps(const std::wstring &folder, const std::wstring &name,
   if (::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
     if (::GetLastError() != ERROR_FILE_NOT_FOUND)
       return true; // the file's state is unknown: nothing is touched
-    const auto newest =
-        std::max_element(leftovers.begin(), leftovers.end(),
-                         [](const TLeftover &a, const TLeftover &b) { return a.Written < b.Written; });
+    const auto newest = std::max_element(
+        leftovers.begin(), leftovers.end(),
+        [](const TLeftover &a, const TLeftover &b) { return a.Written < b.Written; });
     if (!::MoveFileExW((folder + newest->Name).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
       return false;
     leftovers.erase(newest);

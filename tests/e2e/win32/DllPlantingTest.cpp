@@ -11,14 +11,13 @@
 #include "ProgramTestSupport.h"
 #include "forms/win32/ResourceIds.h"
 
-#include <tlhelp32.h>
-
 #include <algorithm>
 #include <cwctype>
 #include <iostream>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <tlhelp32.h>
 #include <vector>
 
 namespace dq {
@@ -35,12 +34,12 @@ constexpr std::wstring_view EarlierTargets[] = {L"shcore.dll", L"uxtheme.dll", L
 // KnownDLLs (the list of Windows 10 and 11) and the system DLLs they bring
 // along. A planted copy of one is tried with Wine's usual load order only.
 constexpr std::wstring_view KnownDlls[] = {
-    L"advapi32.dll", L"clbcatq.dll",  L"combase.dll",  L"comdlg32.dll",  L"coml2.dll",
-    L"gdi32.dll",    L"gdi32full.dll", L"gdiplus.dll", L"imagehlp.dll",  L"imm32.dll",
-    L"kernel32.dll", L"kernelbase.dll", L"msctf.dll",  L"msvcp_win.dll", L"msvcrt.dll",
-    L"normaliz.dll", L"nsi.dll",      L"ntdll.dll",    L"ole32.dll",     L"oleaut32.dll",
-    L"psapi.dll",    L"rpcrt4.dll",   L"sechost.dll",  L"setupapi.dll",  L"shcore.dll",
-    L"shell32.dll",  L"shlwapi.dll",  L"ucrtbase.dll", L"user32.dll",    L"win32u.dll",
+    L"advapi32.dll", L"clbcatq.dll",    L"combase.dll",  L"comdlg32.dll",  L"coml2.dll",
+    L"gdi32.dll",    L"gdi32full.dll",  L"gdiplus.dll",  L"imagehlp.dll",  L"imm32.dll",
+    L"kernel32.dll", L"kernelbase.dll", L"msctf.dll",    L"msvcp_win.dll", L"msvcrt.dll",
+    L"normaliz.dll", L"nsi.dll",        L"ntdll.dll",    L"ole32.dll",     L"oleaut32.dll",
+    L"psapi.dll",    L"rpcrt4.dll",     L"sechost.dll",  L"setupapi.dll",  L"shcore.dll",
+    L"shell32.dll",  L"shlwapi.dll",    L"ucrtbase.dll", L"user32.dll",    L"win32u.dll",
     L"wldap32.dll",  L"ws2_32.dll"};
 
 std::wstring Lower(std::wstring text) {
@@ -116,7 +115,6 @@ private:
 
 class DllPlanting : public TProgramCopy {
 protected:
-
   // Starts the program, opens and closes both dialogs, and closes it. The
   // modules it had loaded by then; empty when a step failed.
   std::vector<std::filesystem::path> RunThroughDialogs() {

@@ -128,8 +128,7 @@ TEST_F(WindowsProfileStore, LeftoversOfKilledWritesGoWithoutTakingTheSettings) {
     std::string Settings; // "" for no file
     std::string After;
   } cases[] = {
-      {"settings file there", "[Option]\r\nYellow=70\r\n",
-       "[Option]\r\nYellow=70\r\nRed=1\r\n"},
+      {"settings file there", "[Option]\r\nYellow=70\r\n", "[Option]\r\nYellow=70\r\nRed=1\r\n"},
       {"settings file missing", "", "[Option]\r\nYellow=45\r\nTopMost=1\r\nRed=1\r\n"},
   };
   const auto now = std::filesystem::file_time_type::clock::now();

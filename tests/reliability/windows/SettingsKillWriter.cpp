@@ -7,17 +7,16 @@
 #include "platform/windows/WideText.h"
 #include "settings/IniFile.h"
 
-#include <windows.h>
-
 #include <cstdint>
 #include <string>
+#include <windows.h>
 
 int wmain(int argc, wchar_t **argv) {
   if (argc != 4 && argc != 5)
     return 2;
   const std::string path = dq::platform::Narrow(argv[1]);
-  const HANDLE log = ::CreateFileW(argv[2], FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE log = ::CreateFileW(argv[2], FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (log == INVALID_HANDLE_VALUE)
     return 2;
   const std::int32_t start = std::stoi(argv[3]);
