@@ -19,11 +19,12 @@ imports=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/{print tolower(
 echo "imports at start: $imports"
 [ "$imports" = "kernel32.dll msvcrt.dll " ] || fail "imports at start $imports"
 # The delay-loaded DLLs and the ones the program loads itself appear only
-# as names in the file.
-named=$(x86_64-w64-mingw32-strings -a "$exe" | grep -ioE '[a-z0-9_.-]+\.dll' | tr 'A-Z' 'a-z' | sort -u)
+# as names in the file, in single-byte or in UTF-16 text.
+named=$({ x86_64-w64-mingw32-strings -a "$exe"; x86_64-w64-mingw32-strings -a -e l "$exe"; } |
+  grep -ioE '[a-z0-9_.-]+\.dll' | tr 'A-Z' 'a-z' | sort -u)
 echo "names:" $named
 system_dlls=" kernel32.dll msvcrt.dll user32.dll gdi32.dll comctl32.dll ole32.dll shell32.dll "
-system_dlls+=" imm32.dll advapi32.dll uxtheme.dll msimg32.dll "
+system_dlls+=" imm32.dll advapi32.dll uxtheme.dll msimg32.dll oleaut32.dll oleacc.dll "
 for dll in $named; do
   [[ "$system_dlls" == *" $dll "* ]] || fail "names $dll, which is no Windows system DLL it should load"
 done
