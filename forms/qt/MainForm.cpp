@@ -9,6 +9,8 @@
 #include "settings/Settings.h"
 #include "ui_MainForm.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -43,6 +45,15 @@ void BindItem(QAction *item, QAction *action) {
   });
 }
 
+// The window is the program's one frame; as a plain QWidget it would be
+// announced as a "filler" with nothing around it.
+QAccessibleInterface *MainWindowAccessible(const QString &className, QObject *object) {
+  if (object->isWidgetType() && className == QLatin1String(TMain::staticMetaObject.className())) {
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+  }
+  return nullptr;
+}
+
 } // namespace
 
 TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPath,
@@ -53,6 +64,8 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       Form(std::make_unique<Ui::TMain>()), Memory(std::move(memory)), ProgramPath(programPath) {
+  static const bool accessibleInstalled = (QAccessible::installFactory(MainWindowAccessible), true);
+  static_cast<void>(accessibleInstalled);
   Form->setupUi(this);
   setFixedSize(size()); // the stored 424x21, in device-independent pixels
 
@@ -139,6 +152,7 @@ void TMain::ShowAboutExecute() {
 void TMain::LoadSettings() {
   const TLoadedSettings settings = ReadSettings(*IniFile);
   ApplyToGauge(settings, GaugeState);
+  Form->MemoryBar->SetStageDescribed(GaugeState.ColorChange);
   Form->TopMost->setChecked(settings.TopMostChecked); // does not execute the command
   ApplyStayOnTop(settings.StayOnTop);
 }

@@ -48,17 +48,43 @@ QColor TStateProgressBar::FillColour(TProgressBarState state) {
   return {6, 176, 37};
 }
 
+QString TStateProgressBar::StageDescription(TProgressBarState state) {
+  switch (state) {
+  case TProgressBarState::pbsError:
+    return QStringLiteral("バーの色: 赤");
+  case TProgressBarState::pbsPaused:
+    return QStringLiteral("バーの色: 黄");
+  case TProgressBarState::pbsNormal:
+    break;
+  }
+  return QStringLiteral("バーの色: 緑");
+}
+
 void TStateProgressBar::SetState(TProgressBarState state) {
   if (state == CurrentState) {
     return;
   }
   CurrentState = state;
   ApplyColour();
+  ApplyDescription();
+}
+
+void TStateProgressBar::SetStageDescribed(bool described) {
+  StageDescribed = described;
+  ApplyDescription();
 }
 
 void TStateProgressBar::SetPosition(std::int32_t position) {
   if (position != value()) {
     setValue(position);
+  }
+}
+
+void TStateProgressBar::ApplyDescription() {
+  // Every call of setAccessibleDescription is announced, a change or not.
+  const QString description = StageDescribed ? StageDescription(CurrentState) : QString();
+  if (description != accessibleDescription()) {
+    setAccessibleDescription(description);
   }
 }
 

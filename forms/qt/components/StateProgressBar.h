@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QProgressBar>
+#include <QString>
 
 namespace dq {
 
@@ -11,6 +12,8 @@ namespace dq {
 // pbsNormal, red for pbsError, yellow for pbsPaused. It draws with the Fusion
 // style whatever the desktop's style is, because Fusion fills with the
 // palette's highlight colour and so shows each stage's colour faithfully.
+// Screen readers hear the colour too: while the stages are described, the
+// accessible description names the colour ("バーの色: 黄").
 class TStateProgressBar : public QProgressBar, public IProgressBar {
   Q_OBJECT
 
@@ -24,13 +27,22 @@ public:
   // Moves the fill; an unchanged position repaints nothing.
   void SetPosition(std::int32_t position) override;
 
+  // Whether the accessible description names the colour stage; off, it is
+  // empty. Off until set.
+  void SetStageDescribed(bool described);
+
   // The fill colour of each stage.
   static QColor FillColour(TProgressBarState state);
+  // The description of a stage: the bar's colour by name, yellow and red in
+  // the options dialog's words.
+  static QString StageDescription(TProgressBarState state);
 
 private:
   void ApplyColour();
+  void ApplyDescription();
 
   TProgressBarState CurrentState = TProgressBarState::pbsNormal;
+  bool StageDescribed = false;
 };
 
 } // namespace dq
