@@ -2,6 +2,7 @@
 
 #include "forms/qt/components/DesktopActions.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -25,6 +26,7 @@ QString FromUtf8(const std::string &text) {
 
 TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent) {
   lineEdit()->setText(QStringLiteral("0"));
+  connect(lineEdit(), &QLineEdit::textChanged, this, &TSpinEdit::TextChanged);
 }
 
 std::int32_t TSpinEdit::Value() const {
@@ -118,6 +120,16 @@ void TSpinEdit::focusOutEvent(QFocusEvent *event) {
     BringIntoRange();
   }
   QAbstractSpinBox::focusOutEvent(event);
+}
+
+void TSpinEdit::TextChanged() {
+  const std::int32_t value = Value();
+  if (value == ToldValue) {
+    return;
+  }
+  ToldValue = value;
+  QAccessibleValueChangeEvent event(this, value);
+  QAccessible::updateAccessibility(&event);
 }
 
 bool TSpinEdit::IsAccepted(const QString &typed) const {

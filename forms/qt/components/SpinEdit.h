@@ -12,10 +12,18 @@ namespace dq {
 // brings it into range when focus moves on, so what was typed can still be
 // read. The rules are the portable TSpinRange's, which the Windows field
 // follows too.
+//
+// To assistive technology it is the spin box it looks like: Qt's spin box
+// interface reads the properties value, minimum, maximum and stepSize, and
+// every change of the value read from the text is announced.
 class TSpinEdit : public QAbstractSpinBox {
   Q_OBJECT
   Q_PROPERTY(int MinValue READ MinValue WRITE SetMinValue)
   Q_PROPERTY(int MaxValue READ MaxValue WRITE SetMaxValue)
+  Q_PROPERTY(int value READ Value WRITE SetValue)
+  Q_PROPERTY(int minimum READ MinValue)
+  Q_PROPERTY(int maximum READ MaxValue)
+  Q_PROPERTY(int stepSize READ StepSize CONSTANT)
 
 public:
   // An empty range 0..0 showing "0".
@@ -31,6 +39,8 @@ public:
   std::int32_t MinValue() const { return Range.MinValue(); }
   // The upper bound of the range; never below MinValue().
   std::int32_t MaxValue() const { return Range.MaxValue(); }
+  // What one arrow step adds: always 1.
+  static std::int32_t StepSize() { return 1; }
   // Sets the lower bound, raising the upper one to it when needed. The text is
   // left as it is.
   void SetMinValue(std::int32_t value);
@@ -54,8 +64,10 @@ protected:
 
 private:
   bool IsAccepted(const QString &typed) const;
+  void TextChanged();
 
   TSpinRange Range{0, 0};
+  std::int32_t ToldValue = 0; // the value assistive technology last heard of
 };
 
 } // namespace dq
