@@ -3,6 +3,7 @@
 #include "forms/ModalResult.h"
 #include "forms/qt/components/DesktopActions.h"
 #include "forms/qt/components/DialogPlacement.h"
+#include "forms/qt/components/LinkLabel.h"
 #include "ui_AboutDialog.h"
 
 #include <QIcon>
@@ -33,8 +34,8 @@ TAbout::TAbout(QWidget *owner)
   // Version, notice and address are the build's, each defined once there.
   Label1->setText(QStringLiteral("Dravenquill Version " DQ_VERSION));
   Label2->setText(QStringLiteral(DQ_NOTICE));
-  AccessLink->setText(QStringLiteral("<a href=\"%1\">作者のサイトにアクセス</a> ")
-                          .arg(QStringLiteral(DQ_HOMEPAGE).toHtmlEscaped()));
+  AccessLink->SetLink(QStringLiteral("作者のサイトにアクセス"), QStringLiteral(DQ_HOMEPAGE),
+                      QStringLiteral(" "));
   FitDialogToTexts(*this, {Label1, Label2, AccessLink, OK}, {OK}, DialogMargin);
 
   connect(AccessLink, &QLabel::linkActivated, this, &TAbout::AccessLinkLinkClick);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms/qt/components/LinkLabel.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -38,7 +40,7 @@ public:
   QLabel *IconImage = nullptr;
   QLabel *Label2 = nullptr;
   QPushButton *OK = nullptr;
-  QLabel *AccessLink = nullptr;
+  TLinkLabel *AccessLink = nullptr;
 
 public slots:
   // The close box and Alt+F4 end the dialog with mrCancel.
