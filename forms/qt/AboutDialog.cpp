@@ -3,6 +3,7 @@
 #include "forms/ModalResult.h"
 #include "forms/qt/components/DesktopActions.h"
 #include "forms/qt/components/DialogPlacement.h"
+#include "forms/qt/components/FocusRing.h"
 #include "forms/qt/components/LinkLabel.h"
 #include "ui_AboutDialog.h"
 
@@ -37,6 +38,7 @@ TAbout::TAbout(QWidget *owner)
   AccessLink->SetLink(QStringLiteral("作者のサイトにアクセス"), QStringLiteral(DQ_HOMEPAGE),
                       QStringLiteral(" "));
   FitDialogToTexts(*this, {Label1, Label2, AccessLink, OK}, {OK}, DialogMargin);
+  TFocusRing::Attach(*this);
 
   connect(AccessLink, &QLabel::linkActivated, this, &TAbout::AccessLinkLinkClick);
   connect(OK, &QPushButton::clicked, this, [this] { done(mrOk); });

@@ -5,6 +5,7 @@
 #include "forms/ModalResult.h"
 #include "forms/qt/components/DesktopActions.h"
 #include "forms/qt/components/DialogPlacement.h"
+#include "forms/qt/components/FocusRing.h"
 #include "forms/qt/components/SpinEdit.h"
 #include "settings/Settings.h"
 #include "ui_OptionDialog.h"
@@ -50,6 +51,7 @@ TOption::TOption(QWidget *owner)
       *this,
       {Label5, MemoryBarColorChange, Label1, Label3, Label2, Label4, ShowBarTaskBar, OK, Cancel},
       {OK, Cancel}, DialogMargin);
+  TFocusRing::Attach(*this);
 
   // toggled fires on every change of state, by user or by code, and never
   // when the state is set to what it already is.

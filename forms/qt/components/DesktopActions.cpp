@@ -1,5 +1,7 @@
 #include "forms/qt/components/DesktopActions.h"
 
+#include "forms/qt/components/FocusRing.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -55,6 +57,7 @@ void ShowWarningBox(QWidget *owner, const QString &text, const QString &caption)
     return;
   }
   QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
+  TFocusRing::Attach(box);
   box.exec();
 }
 

@@ -1,5 +1,6 @@
 #include "forms/qt/components/ErrorDisplay.h"
 
+#include "forms/qt/components/FocusRing.h"
 #include "settings/ErrorText.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ void ShowCriticalBox(const QString &text, const QString &caption) {
     owner = QApplication::activeWindow();
   }
   QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
+  TFocusRing::Attach(box);
   box.exec();
 }
 
