@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   xvfb xauth x11-utils xdotool openbox imagemagick xosview xfonts-base
   weston xwayland qt6-wayland
   fonts-noto-cjk
