@@ -240,6 +240,7 @@ void TMain::HandleSysCommand(WPARAM wParam, LPARAM lParam) {
 void TMain::LoadSettings() {
   const TLoadedSettings settings = ReadSettings(*IniFile);
   ApplyToGauge(settings, GaugeState);
+  MemoryBar.SetStageDescribed(GaugeState.ColorChange);
   FindAction(IDA_TOPMOST)->Checked = settings.TopMostChecked; // does not execute the command
   ApplyStayOnTop(settings.StayOnTop);
 }

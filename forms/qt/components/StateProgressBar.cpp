@@ -1,5 +1,7 @@
 #include "forms/qt/components/StateProgressBar.h"
 
+#include "forms/BarStageText.h"
+
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -49,15 +51,8 @@ QColor TStateProgressBar::FillColour(TProgressBarState state) {
 }
 
 QString TStateProgressBar::StageDescription(TProgressBarState state) {
-  switch (state) {
-  case TProgressBarState::pbsError:
-    return QStringLiteral("バーの色: 赤");
-  case TProgressBarState::pbsPaused:
-    return QStringLiteral("バーの色: 黄");
-  case TProgressBarState::pbsNormal:
-    break;
-  }
-  return QStringLiteral("バーの色: 緑");
+  const std::string_view text = BarStageDescription(state);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void TStateProgressBar::SetState(TProgressBarState state) {

@@ -5,7 +5,9 @@
 #include <oleacc.h>
 // clang-format on
 
+#include "forms/BarStageText.h"
 #include "forms/win32/components/Accessible.h"
+#include "platform/windows/WideText.h"
 
 #include <string>
 
@@ -45,7 +47,20 @@ void TProgressBar::Create(HWND parent, const RECT &bounds) {
 
 void TProgressBar::SetState(TProgressBarState state) {
   ::SendMessageW(Window, PBM_SETSTATE, ProgressControlState(state), 0);
-  SetAccessibleDescription(Window, StageWord(state));
+  CurrentState = state;
+  ApplyDescription();
+}
+
+void TProgressBar::SetStageDescribed(bool described) {
+  StageDescribed = described;
+  ApplyDescription();
+}
+
+void TProgressBar::ApplyDescription() {
+  // Told to screen readers only when it changes.
+  SetAccessibleDescription(Window, StageDescribed
+                                       ? platform::Widen(BarStageDescription(CurrentState))
+                                       : std::wstring());
 }
 
 void TProgressBar::SetPosition(std::int32_t position) {
@@ -62,18 +77,6 @@ WPARAM ProgressControlState(TProgressBarState state) {
     return PBST_PAUSED;
   }
   return PBST_NORMAL;
-}
-
-std::wstring StageWord(TProgressBarState state) {
-  switch (state) {
-  case TProgressBarState::pbsNormal:
-    return {};
-  case TProgressBarState::pbsError:
-    return L"赤";
-  case TProgressBarState::pbsPaused:
-    return L"黄";
-  }
-  return {};
 }
 
 } // namespace dq

@@ -11,7 +11,8 @@ namespace dq {
 // The memory bar: a common-controls progress bar, range 0..100, whose colour
 // stage is the control state (normal green, error red, paused yellow). A
 // screen reader is told its name "メモリ使用率", its role, the position as
-// a percentage, and the colour stage as the description (StageWord).
+// a percentage, and, while the stages are described, the colour stage as the
+// description (BarStageDescription).
 class TProgressBar final : public IProgressBar {
 public:
   // Makes the control as a child of parent covering bounds, at position 0 in
@@ -22,19 +23,21 @@ public:
   // Passed to the control on every call, as PBM_SETSTATE 1, 2 or 3; the
   // accessible description follows it.
   void SetState(TProgressBarState state) override;
+  // Whether the accessible description names the colour stage; off, it is
+  // empty. Off until set.
+  void SetStageDescribed(bool described);
   // Passed to the control on every call; the control repaints only a change.
   void SetPosition(std::int32_t position) override;
 
 private:
+  void ApplyDescription();
+
   HWND Window = nullptr;
+  TProgressBarState CurrentState = TProgressBarState::pbsNormal;
+  bool StageDescribed = false;
 };
 
 // The control state PBM_SETSTATE takes for state: the member's position plus one.
 WPARAM ProgressControlState(TProgressBarState state);
-
-// The colour stage in the words of the options dialog: "黄" for yellow,
-// "赤" for red, nothing for the ordinary colour (the only one while the bar
-// does not change colour).
-std::wstring StageWord(TProgressBarState state);
 
 } // namespace dq

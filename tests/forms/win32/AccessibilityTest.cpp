@@ -74,7 +74,8 @@ TEST_F(Win32Accessibility, TheBarTellsItsColourStageAndEachChange) {
   const struct {
     std::uint32_t Load;
     const wchar_t *Stage;
-  } loads[] = {{57, L""}, {65, L"黄"}, {79, L"黄"}, {80, L"赤"}, {95, L"赤"}, {59, L""}};
+  } loads[] = {{57, L"バーの色: 緑"}, {65, L"バーの色: 黄"}, {79, L"バーの色: 黄"},
+               {80, L"バーの色: 赤"}, {95, L"バーの色: 赤"}, {59, L"バーの色: 緑"}};
   for (const auto &load : loads) {
     TickWithLoad(load.Load);
     const TAccessibleView view = ReadAccessible(Bar());
