@@ -73,6 +73,7 @@ INT_PTR TAbout::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     FormCreate();
     PlaceOverOwner(Handle, Owner);
     FormShow();
+    ShowFocusCues(Handle);
     // Focus on OK, so Enter closes the box rather than following the link.
     ::SetFocus(::GetDlgItem(Handle, IDOK));
     return FALSE;

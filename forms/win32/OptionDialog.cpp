@@ -98,6 +98,7 @@ INT_PTR TOption::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     FormCreate();
     PlaceOverOwner(Handle, Owner);
     FormShow();
+    ShowFocusCues(Handle);
     return TRUE; // focus to the first control, the unit list
   }
   case WM_COMMAND:

@@ -24,6 +24,10 @@ void PlaceOverOwner(HWND dialog, HWND owner) {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void ShowFocusCues(HWND dialog) {
+  ::PostMessageW(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+}
+
 void TakeStayOnTopFrom(HWND dialog, HWND owner) {
   if (owner == nullptr || !IsStayOnTop(owner))
     return;

@@ -15,6 +15,12 @@ void PlaceOverOwner(HWND dialog, HWND owner);
 // its place. Otherwise the dialog keeps the normal style.
 void TakeStayOnTopFrom(HWND dialog, HWND owner);
 
+// Shows the focus rectangle in dialog from the moment it opens, whether it
+// was opened with the mouse or the keyboard, rather than only after the
+// first key press as the system would. Posted, so it follows the dialog
+// manager's own set-up of the cues.
+void ShowFocusCues(HWND dialog);
+
 // True when window has the stay-on-top style.
 bool IsStayOnTop(HWND window);
 

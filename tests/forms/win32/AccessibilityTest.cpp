@@ -180,5 +180,47 @@ TEST_F(Win32Accessibility, FocusComesBackToTheMainWindowAfterTheMenuAndEachDialo
   }
 }
 
+// Wine draws focus rectangles whatever a window's cues say, so what is
+// checked is what the dialog asks the system for: every dialog, opened
+// without a key press (as a click on the menu opens it), asks to show its
+// focus at once rather than after the first key, as Windows would.
+std::vector<HWND> FocusCueRequests;
+
+LRESULT CALLBACK RecordFocusCueRequest(int code, WPARAM wParam, LPARAM lParam) {
+  const auto &message = *reinterpret_cast<const MSG *>(lParam);
+  if (code == HC_ACTION && message.message == WM_CHANGEUISTATE &&
+      LOWORD(message.wParam) == UIS_CLEAR && (HIWORD(message.wParam) & UISF_HIDEFOCUS) != 0)
+    FocusCueRequests.push_back(message.hwnd);
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(Win32Accessibility, DialogsShowWhereFocusIsFromTheMomentTheyOpen) {
+  Open();
+  const HHOOK hook =
+      ::SetWindowsHookExW(WH_GETMESSAGE, RecordFocusCueRequest, nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  const struct {
+    const char *What;
+    UINT Command;
+  } dialogs[] = {{"about box", IDA_SHOWABOUT}, {"options dialog", IDA_OPTIONDLGSHOW}};
+  for (const auto &dialog : dialogs) {
+    FocusCueRequests.clear();
+    HWND shown = nullptr;
+    const auto opened = std::chrono::steady_clock::now();
+    TModalWatcher watcher(TModalWatcher::TPoll([&](HWND window) {
+      shown = window;
+      if (FocusCueRequests.empty() &&
+          std::chrono::steady_clock::now() - opened < std::chrono::seconds(2))
+        return false;
+      ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+      return true;
+    }));
+    ::SendMessageW(Form->Handle(), WM_COMMAND, dialog.Command, 0);
+    EXPECT_EQ(watcher.Seen, 1) << dialog.What;
+    EXPECT_EQ(FocusCueRequests, std::vector<HWND>{shown}) << dialog.What;
+  }
+  ::UnhookWindowsHookEx(hook);
+}
+
 } // namespace
 } // namespace dq::test
