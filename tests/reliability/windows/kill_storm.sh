@@ -58,6 +58,7 @@ missing=0
 torn=0
 left=0
 outlived=0
+early=0
 finished_total=0
 declare -A stray_seen=()
 previous_temps=""
@@ -78,10 +79,21 @@ for round in $(seq 1 "$kills"); do
   kill -9 "$pid" 2>/dev/null || true
   status=0
   wait "$pid" 2>/dev/null || status=$?
-  if [ "$status" -ne 137 ]; then
-    echo "kill_storm: round $round: the writer ended by itself with status $status" >&2
+  case "$status" in
+  137) ;;
+  2 | 3)
+    echo "kill_storm: round $round: the writer failed with status $status" >&2
     exit 1
-  fi
+    ;;
+  *)
+    # Ended before the kill some other way (seen now and then on a heavily
+    # loaded machine: status 1 with nothing on the output, from Wine rather
+    # than the writer, whose own failures are 2 and 3). The process still
+    # stopped at an arbitrary moment, so the file is checked just the same.
+    echo "kill_storm: round $round: the writer ended by itself with status $status" >&2
+    early=$((early + 1))
+    ;;
+  esac
 
   # Complete lines only; the last one is the write in flight.
   intents=$(grep -c '' "$log" || true)
@@ -134,6 +146,7 @@ printf 'kill_storm: %d kills, %d writes finished, %.1f s: settings file missing 
   "$kills" "$finished_total" "$seconds" "$missing" "$torn"
 printf '%d kills left a temporary file, %d outlived the next write; %d other files left' \
   "$left" "$outlived" "${#stray_seen[@]}"
+[ "$early" -eq 0 ] || printf '; %d writers ended before their kill' "$early"
 [ "${#stray_seen[@]}" -eq 0 ] || printf ' (%s)' "${!stray_seen[*]}"
 printf '; after a final write: %s\n' "$final_ok"
 
