@@ -12,7 +12,6 @@ namespace dq {
 
 namespace {
 
-constexpr UINT_PTR SubclassId = 1;
 // The interface's id is taken with __uuidof throughout: where oleacc's import
 // library is linked too (the tests link it), its IID_IAccessible symbol would
 // be chosen, and that is no GUID.
@@ -223,6 +222,7 @@ private:
 struct TAnnotation {
   TAccessibleInfo Info;
   TAnnotatedObject *Object = nullptr;
+  WNDPROC Previous = nullptr; // the control's window procedure before ours
 
   // The answer to WM_GETOBJECT for the client area; 0 leaves it to the system.
   LRESULT Answer(HWND control, WPARAM flags) {
@@ -259,9 +259,21 @@ std::map<HWND, TAnnotation *> &Annotations() {
   return annotations;
 }
 
-LRESULT CALLBACK AnnotatedProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                               DWORD_PTR data) {
-  auto *annotation = reinterpret_cast<TAnnotation *>(data);
+TAnnotation *AnnotationOf(HWND control) {
+  const auto found = Annotations().find(control);
+  return found != Annotations().end() ? found->second : nullptr;
+}
+
+// Put in front of the control's own window procedure. Not the common
+// controls' subclass chain: that looks its data up as a window property on
+// every message, which Wine answers from its server, and the memory bar
+// takes several messages a tick (under Wine that chain made an idle gauge
+// cost half as much CPU again).
+LRESULT CALLBACK AnnotatedProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+  TAnnotation *annotation = AnnotationOf(control);
+  if (annotation == nullptr)
+    return ::DefWindowProcW(control, message, wParam, lParam);
+  const WNDPROC previous = annotation->Previous;
   switch (message) {
   case WM_GETOBJECT:
     // The object id travels as 32 bits.
@@ -271,19 +283,15 @@ LRESULT CALLBACK AnnotatedProc(HWND control, UINT message, WPARAM wParam, LPARAM
     }
     break;
   case WM_NCDESTROY:
-    ::RemoveWindowSubclass(control, AnnotatedProc, SubclassId);
+    // The last message: the control's own procedure is put back first.
+    ::SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
     Annotations().erase(control);
     delete annotation;
     break;
   default:
     break;
   }
-  return ::DefSubclassProc(control, message, wParam, lParam);
-}
-
-TAnnotation *AnnotationOf(HWND control) {
-  const auto found = Annotations().find(control);
-  return found != Annotations().end() ? found->second : nullptr;
+  return ::CallWindowProcW(previous, control, message, wParam, lParam);
 }
 
 } // namespace
@@ -294,11 +302,13 @@ void AnnotateAccessible(HWND control, TAccessibleInfo info) {
     return;
   }
   auto *annotation = new TAnnotation{std::move(info)};
-  if (::SetWindowSubclass(control, AnnotatedProc, SubclassId,
-                          reinterpret_cast<DWORD_PTR>(annotation)))
-    Annotations()[control] = annotation;
-  else
+  Annotations()[control] = annotation;
+  annotation->Previous = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AnnotatedProc)));
+  if (annotation->Previous == nullptr) {
+    Annotations().erase(control);
     delete annotation;
+  }
 }
 
 void SetAccessibleDescription(HWND control, const std::wstring &description) {

@@ -47,8 +47,11 @@ void TProgressBar::Create(HWND parent, const RECT &bounds) {
 
 void TProgressBar::SetState(TProgressBarState state) {
   ::SendMessageW(Window, PBM_SETSTATE, ProgressControlState(state), 0);
-  CurrentState = state;
-  ApplyDescription();
+  // A steady stage, as on almost every tick, costs nothing more.
+  if (state != CurrentState) {
+    CurrentState = state;
+    ApplyDescription();
+  }
 }
 
 void TProgressBar::SetStageDescribed(bool described) {
