@@ -12,6 +12,7 @@ packages=(
   dbus dbus-x11
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   xvfb xauth x11-utils xdotool openbox imagemagick xosview xfonts-base
+  libxcb-xtest0-dev # the benchmarks' probe types and clicks as a user would
   weston xwayland qt6-wayland
   fonts-noto-cjk
   librsvg2-bin desktop-file-utils appstream lintian dpkg-dev fakeroot file

@@ -37,14 +37,12 @@
 #include <vector>
 #include <xcb/xcb.h>
 
+#include "XcbSupport.h"
+
 namespace {
 
+using namespace dq::bench;
 using TClock = std::chrono::steady_clock;
-
-struct TFreeDeleter {
-  void operator()(void *p) const { std::free(p); }
-};
-template <typename T> using TReply = std::unique_ptr<T, TFreeDeleter>;
 
 struct TOptions {
   std::string Title; // the text the title must hold; empty: the map alone counts
@@ -88,13 +86,6 @@ TOptions ParseOptions(int argc, char **argv) {
   return options;
 }
 
-xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name) {
-  const auto cookie =
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-  const TReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
 // True when the window belongs to pid as far as its _NET_WM_PID tells.
 bool BelongsTo(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t pidAtom, pid_t pid) {
   const auto cookie = xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1);
@@ -125,23 +116,6 @@ bool TitleHolds(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t ne
     }
   }
   return false;
-}
-
-bool IsMapped(xcb_connection_t *connection, xcb_window_t window) {
-  const auto cookie = xcb_get_window_attributes(connection, window);
-  const TReply<xcb_get_window_attributes_reply_t> reply(
-      xcb_get_window_attributes_reply(connection, cookie, nullptr));
-  return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
-}
-
-void SelectEvents(xcb_connection_t *connection, xcb_window_t window, std::uint32_t mask) {
-  xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
-}
-
-// Waits until the server has handled every request sent so far.
-void Sync(xcb_connection_t *connection) {
-  const TReply<xcb_get_input_focus_reply_t> reply(
-      xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
 pid_t Launch(const TOptions &options) {
