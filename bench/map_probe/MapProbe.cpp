@@ -22,6 +22,8 @@
 // that moment. Only a window whose _NET_WM_PID is the program's, or that has
 // none (plain Xlib programs often set none), counts: the caller starts one
 // program at a time.
+#include "XcbSupport.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -36,8 +38,6 @@
 #include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
-
-#include "XcbSupport.h"
 
 namespace {
 

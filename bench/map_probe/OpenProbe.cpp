@@ -21,6 +21,8 @@
 // MapNotify on the root window and for StructureNotify on each of the
 // program's windows, which catches the map of a window that a window manager
 // has reparented, as well as that of an override-redirect menu.
+#include "XcbSupport.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +32,6 @@
 #include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
-
-#include "XcbSupport.h"
 
 namespace {
 
@@ -84,9 +84,9 @@ xcb_keysym_t KeysymFor(std::string_view name) {
     xcb_keysym_t Keysym;
   };
   static constexpr TNamed Named[] = {
-      {"shift", 0xffe1},  {"ctrl", 0xffe3}, {"alt", 0xffe9},   {"Escape", 0xff1b},
-      {"Return", 0xff0d}, {"Tab", 0xff09},  {"Menu", 0xff67},  {"space", 0x20},
-      {"Up", 0xff52},     {"Down", 0xff54}, {"Left", 0xff51},  {"Right", 0xff53},
+      {"shift", 0xffe1},  {"ctrl", 0xffe3}, {"alt", 0xffe9},  {"Escape", 0xff1b},
+      {"Return", 0xff0d}, {"Tab", 0xff09},  {"Menu", 0xff67}, {"space", 0x20},
+      {"Up", 0xff52},     {"Down", 0xff54}, {"Left", 0xff51}, {"Right", 0xff53},
   };
   for (const TNamed &named : Named) {
     if (named.Name == name) {
@@ -99,7 +99,8 @@ xcb_keysym_t KeysymFor(std::string_view name) {
       return static_cast<xcb_keysym_t>(0xffbe + number - 1);
     }
   }
-  if (name.size() == 1 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9'))) {
+  if (name.size() == 1 &&
+      ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9'))) {
     return static_cast<xcb_keysym_t>(name[0]);
   }
   return 0;
@@ -206,8 +207,8 @@ int main(int argc, char **argv) {
           SelectEvents(connection, children[i], structure);
           continue;
         }
-        const TReply<xcb_query_tree_reply_t> inner(xcb_query_tree_reply(
-            connection, xcb_query_tree(connection, children[i]), nullptr));
+        const TReply<xcb_query_tree_reply_t> inner(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, children[i]), nullptr));
         if (!inner) {
           continue;
         }

@@ -6,9 +6,8 @@
 //
 // Built by the Windows build as LeastWin32.exe; bench/compare.sh runs it
 // beside Dravenquill.exe under Wine (--wine).
-#include <windows.h>
-
 #include <commctrl.h>
+#include <windows.h>
 
 namespace {
 
@@ -63,9 +62,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   case WM_CREATE: {
     RECT client{};
     ::GetClientRect(window, &client);
-    Bar = ::CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0,
-                            client.right, client.bottom, window, nullptr,
-                            ::GetModuleHandleW(nullptr), nullptr);
+    Bar = ::CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, client.right,
+                            client.bottom, window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ::SetTimer(window, TimerId, 100, nullptr);
     return 0;
   }
@@ -98,10 +96,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
 
   RECT bounds{0, 0, 424, 21};
   ::AdjustWindowRectEx(&bounds, Style, FALSE, 0);
-  const HWND window = ::CreateWindowExW(0, windowClass.lpszClassName, L"", Style, CW_USEDEFAULT,
-                                        CW_USEDEFAULT, bounds.right - bounds.left,
-                                        bounds.bottom - bounds.top, nullptr, nullptr, instance,
-                                        nullptr);
+  const HWND window = ::CreateWindowExW(
+      0, windowClass.lpszClassName, L"", Style, CW_USEDEFAULT, CW_USEDEFAULT,
+      bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr, nullptr, instance, nullptr);
   ::ShowWindow(window, showCommand);
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
