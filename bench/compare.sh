@@ -22,7 +22,8 @@
 #   --growth    instead of the comparison: one 30-minute run of Dravenquill
 #               (the least program beside it for reference), RSS at 1 and 30 min
 #   --wine      the Windows programs (Dravenquill.exe and LeastWin32.exe) under
-#               Wine; the probes come from <repo>/build. Always with openbox:
+#               Wine, stripped as the portable zip ships the program; the
+#               probes come from <repo>/build. Always with openbox:
 #               without a window manager Wine waits out a timeout whenever a
 #               window is hidden.
 #   --prefix D  the Wine prefix to use, made with wineboot -i if missing
@@ -87,7 +88,7 @@ build=
 command_line="bench/compare.sh $*"
 
 usage() {
-  sed -n '8,29p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  sed -n '8,30p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
   exit "${1:-2}"
 }
 
@@ -289,7 +290,17 @@ if [ "$wine" = 1 ]; then
   export WINEPREFIX=${prefix:-$work/prefix}
   new_prefix=$([ -d "$WINEPREFIX/drive_c" ] || echo 1)
   runner=wine
-  cp "$dravenquill" "$least" "$work/app/"
+  # Stripped, as the portable zip ships the program: Wine reads a whole .exe
+  # into memory, debug sections included.
+  strip=$(command -v x86_64-w64-mingw32-strip || true)
+  for exe in "$dravenquill" "$least"; do
+    if [ -n "$strip" ]; then
+      "$strip" -o "$work/app/$(basename "$exe")" "$exe"
+    else
+      cp "$exe" "$work/app/"
+    fi
+  done
+  [ -n "$strip" ] || echo "x86_64-w64-mingw32-strip missing: the programs run unstripped" >&2
   printf '[Option]\r\nMemoryUnit=2\r\n' >"$work/app/Dravenquill.ini"
   declare -A command_of=([dravenquill]="$work/app/Dravenquill.exe" [least]="$work/app/LeastWin32.exe")
   declare -A label_of=([dravenquill]="Dravenquill.exe" [least]="least Win32 program")
