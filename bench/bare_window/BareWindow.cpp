@@ -13,6 +13,8 @@
 // - One descriptor kept open and one pread per tick into a stack buffer, no
 //   stdio buffer or scanf per line; the title is compared as bytes before a
 //   QString is built.
+// What it must do to show the same: the bar moves with every percent, and
+// the title follows every change.
 //
 // Built with the project as dq_bare_window; bench/compare.sh runs it beside
 // the program.
@@ -66,7 +68,13 @@ int main(int argc, char *argv[]) {
     const std::uint64_t total = Field(view, "MemTotal:");
     const std::uint64_t avail = Field(view, "MemAvailable:");
     const int load = total == 0 ? 0 : static_cast<int>((total - avail) * 100 / total);
-    bar.setValue(load);
+    // QProgressBar skips repainting a change narrower than the style's chunk
+    // (9 px in Fusion, two steps on this bar); the gauge shows every step, so
+    // a change is always repainted.
+    if (load != bar.value()) {
+      bar.setValue(load);
+      bar.update();
+    }
 
     char title[96];
     char *out = std::to_chars(title, title + 20, load).ptr;
