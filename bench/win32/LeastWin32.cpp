@@ -6,8 +6,11 @@
 //
 // Built by the Windows build as LeastWin32.exe; bench/compare.sh runs it
 // beside Dravenquill.exe under Wine (--wine).
-#include <commctrl.h>
+// The control header needs the base header first.
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+// clang-format on
 
 namespace {
 
