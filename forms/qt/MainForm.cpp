@@ -66,6 +66,10 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
       Form(std::make_unique<Ui::TMain>()), Memory(std::move(memory)), ProgramPath(programPath) {
   static const bool accessibleInstalled = (QAccessible::installFactory(MainWindowAccessible), true);
   static_cast<void>(accessibleInstalled);
+  // The form has no layout: a layout would ask the bar for its size hint,
+  // which measures text and so loads fontconfig, FreeType and a font into a
+  // window that draws none. The bar's stored geometry is the whole client
+  // area, and the window's size is fixed.
   Form->setupUi(this);
   setFixedSize(size()); // the stored 424x21, in device-independent pixels
 

@@ -62,6 +62,25 @@ functions=$(cut -d, -f2 <<<"$hints")
   fail "window functions $functions: want minimise and close, no maximise"
 echo "window functions: $functions"
 
+# An idle gauge draws no text of its own, so nothing at start may ask for a
+# font: no fontconfig cache and no font file are mapped until the popup menu
+# first opens (a layout asking the bar for its size hint would load them).
+fonts_mapped() {
+  awk '$6 ~ /\/fontconfig\/.*\.cache|\.(ttf|otf|ttc|pcf|pcf\.gz|pfb)$/ {print $6}' \
+    "/proc/$app_pid/maps" | sort -u
+}
+fonts=$(fonts_mapped)
+[ -z "$fonts" ] || fail "fonts loaded by an idle window: $fonts"
+xdotool mousemove --window "$window" 200 10 click 3
+for _ in $(seq 50); do
+  fonts=$(fonts_mapped)
+  [ -n "$fonts" ] && break
+  sleep 0.1
+done
+[ -n "$fonts" ] || fail "no font mapped even once the menu opened: the check sees nothing"
+echo "fonts: none while idle, $(wc -l <<<"$fonts") mapped once the menu opened"
+xdotool key Escape
+
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
 [ ! -e "$work/dravenquill.ini" ] || fail "start-up wrote a settings file"
 echo "PASS"
