@@ -16,6 +16,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTimer>
 #include <QWindow>
 
@@ -192,7 +193,16 @@ void TMain::keyPressEvent(QKeyEvent *event) {
 }
 
 void TMain::PopupRightMenu(const QPoint &globalPos) {
-  Form->RightMenu->popup(globalPos);
+  RightMenu().popup(globalPos);
+}
+
+QMenu &TMain::RightMenu() {
+  if (Menu == nullptr) {
+    Menu = new QMenu(this);
+    Menu->setObjectName(QStringLiteral("RightMenu"));
+    Menu->addActions({Form->O1, Form->N1, Form->N2, Form->A1});
+  }
+  return *Menu;
 }
 
 void TMain::SetCaption(std::string_view text) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+class QMenu;
 class QTimer;
 
 namespace Ui {
@@ -67,10 +68,13 @@ private:
   // Switches stacking in place; no window call when it is already in force.
   void ApplyStayOnTop(bool stayOnTop);
   void PopupRightMenu(const QPoint &globalPos);
+  // The popup menu, made on its first opening: an idle gauge never needs it.
+  QMenu &RightMenu();
   void SetCaption(std::string_view text) override;
 
   std::unique_ptr<Ui::TMain> Form;
   QTimer *RefTimer = nullptr;
+  QMenu *Menu = nullptr;
   std::unique_ptr<TTaskbar> MemoryTaskBar;
   std::unique_ptr<IMemorySource> Memory;
   TRefreshTick Tick;

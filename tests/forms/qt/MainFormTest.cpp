@@ -5,8 +5,8 @@
 #include "forms/qt/MainForm.h"
 
 #include "FormsTestSupport.h"
-#include "forms/qt/AboutDialog.h"
 #include "forms/ModalResult.h"
+#include "forms/qt/AboutDialog.h"
 #include "forms/qt/OptionDialog.h"
 #include "forms/qt/components/SpinEdit.h"
 #include "forms/qt/components/StateProgressBar.h"
@@ -195,7 +195,12 @@ void TMainFormTest::steadyLoadCostsNoTaskbarOrTitleTraffic() {
 
 void TMainFormTest::popupMenuShowsTheActionsCaptions() {
   TWindowFixture fixture;
+  fixture.Window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(fixture.Window.get()));
+  QTest::keyClick(fixture.Window.get(), Qt::Key_F10, Qt::ShiftModifier);
+  QTRY_VERIFY(fixture.Menu() != nullptr && fixture.Menu()->isVisible());
   const QList<QAction *> items = fixture.Menu()->actions();
+  fixture.Menu()->close();
   QStringList names;
   for (const QAction *item : items) {
     names << item->objectName();
@@ -237,7 +242,7 @@ void TMainFormTest::popupMenuOpens() {
   TWindowFixture fixture;
   fixture.Window->show();
   QVERIFY(QTest::qWaitForWindowExposed(fixture.Window.get()));
-  QVERIFY(!fixture.Menu()->isVisible());
+  QCOMPARE(fixture.Menu(), nullptr); // made when first opened
 
   QWidget *bar = fixture.Bar();
   if (how == "right click") {
@@ -252,7 +257,7 @@ void TMainFormTest::popupMenuOpens() {
   } else {
     QTest::keyClick(fixture.Window.get(), Qt::Key_F10, Qt::ShiftModifier);
   }
-  QTRY_VERIFY(fixture.Menu()->isVisible());
+  QTRY_VERIFY(fixture.Menu() != nullptr && fixture.Menu()->isVisible());
   fixture.Menu()->close();
 }
 
