@@ -1,9 +1,11 @@
 #include "resources/AppIcon.h"
 
+#include <QByteArray>
 #include <QIconEngine>
-#include <QImageReader>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QResource>
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -32,14 +34,20 @@ int ImageSizeFor(const QSize &wanted) {
 }
 
 QPixmap ReadImage(int size) {
-  // Named as PNG so Qt does not probe every image plugin (and load libjpeg)
-  // to guess the format.
-  QImageReader reader(QStringLiteral(":/icons/%1.png").arg(size), "png");
-  reader.setAutoDetectImageFormat(false);
-  return QPixmap::fromImage(reader.read());
+  // Raw pixels, so no image decoder (and no libpng) is loaded for them; rcc
+  // keeps them compressed in the program.
+  const QResource resource(QStringLiteral(":/icons/%1.argb").arg(size));
+  const QByteArray pixels = resource.uncompressedData();
+  const qsizetype rowBytes = qsizetype{size} * 4;
+  if (pixels.size() != rowBytes * size) {
+    return {};
+  }
+  const QImage image(reinterpret_cast<const uchar *>(pixels.constData()), size, size, rowBytes,
+                     QImage::Format_ARGB32);
+  return QPixmap::fromImage(image); // a copy: pixels goes with this call
 }
 
-// Decodes an image only when asked and keeps none. The window system copies
+// Reads an image only when asked and keeps none. The window system copies
 // what it needs: X11 takes every size into the window's icon property when
 // the window is created. An icon made of pixmaps would hold all five decoded
 // images, about 280 KB with the 256 px one, for the program's whole life.

@@ -1,11 +1,15 @@
 // The icon compiled into the program: every size present, drawn at that size,
-// with a transparent background, so window managers and docks scale nothing.
+// with a transparent background, so window managers and docks scale nothing,
+// and each the very image rendered from the SVG.
 #include "resources/AppIcon.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QList>
 #include <QSize>
+#include <QString>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,6 +40,35 @@ TEST(AppIconTest, EachSizeIsDrawnOpaqueOnTransparent) {
     ASSERT_EQ(image.size(), QSize(size, size));
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "corner should be transparent";
     EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255) << "gauge should be opaque";
+  }
+}
+
+TEST(AppIconTest, EachSizeHoldsThePixelsRenderedFromTheSvg) {
+  App();
+  const QIcon icon = dq::ApplicationIcon();
+  for (const int size : {16, 24, 32, 48, 256}) {
+    SCOPED_TRACE(size);
+    const QImage rendered = QImage(QStringLiteral(DQ_ICON_PNG_DIR "/%1.png").arg(size))
+                                .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(rendered.size(), QSize(size, size));
+    const QImage shown =
+        icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), rendered.size());
+    // Compared unpremultiplied: a round trip through premultiplied alpha may
+    // move a colour channel of a faint edge pixel by a step.
+    int worst = 0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const QRgb a = shown.pixel(x, y);
+        const QRgb b = rendered.pixel(x, y);
+        ASSERT_EQ(qAlpha(a), qAlpha(b)) << "at " << x << "," << y;
+        if (qAlpha(b) >= 16) {
+          worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                            std::abs(qBlue(a) - qBlue(b))});
+        }
+      }
+    }
+    EXPECT_LE(worst, 8) << "colours differ from the rendered icon";
   }
 }
 
