@@ -23,20 +23,30 @@ QString LauncherObjectPath(const QString &desktopFileName) {
   return path + QStringLiteral("/LauncherEntry");
 }
 
+TLauncherEntry::TLauncherEntry(TBusOpener openBus, QString appUri, QString objectPath)
+    : OpenBus(std::move(openBus)), AppUri(std::move(appUri)), ObjectPath(std::move(objectPath)) {}
+
 TLauncherEntry::TLauncherEntry(const QDBusConnection &connection, QString appUri,
                                QString objectPath)
-    : Connection(connection), AppUri(std::move(appUri)), ObjectPath(std::move(objectPath)) {
-  if (Connection.isConnected()) {
-    DockWatcher =
-        std::make_unique<QDBusServiceWatcher>(QString::fromLatin1(UnityDockService), Connection,
-                                              QDBusServiceWatcher::WatchForRegistration);
-    QObject::connect(DockWatcher.get(), &QDBusServiceWatcher::serviceRegistered, DockWatcher.get(),
-                     [this] {
-                       if (Announced) {
-                         Announced();
-                       }
-                     });
+    : TLauncherEntry([connection] { return connection; }, std::move(appUri),
+                     std::move(objectPath)) {}
+
+bool TLauncherEntry::BusReady() {
+  if (!Connection) {
+    Connection = OpenBus();
+    if (Connection->isConnected()) {
+      DockWatcher =
+          std::make_unique<QDBusServiceWatcher>(QString::fromLatin1(UnityDockService), *Connection,
+                                                QDBusServiceWatcher::WatchForRegistration);
+      QObject::connect(DockWatcher.get(), &QDBusServiceWatcher::serviceRegistered,
+                       DockWatcher.get(), [this] {
+                         if (Announced) {
+                           Announced();
+                         }
+                       });
+    }
   }
+  return Connection->isConnected();
 }
 
 TLauncherEntry::~TLauncherEntry() {
@@ -70,7 +80,7 @@ void TLauncherEntry::SetAnnouncedHandler(std::function<void()> announced) {
 }
 
 void TLauncherEntry::Send() {
-  if (!Connection.isConnected()) {
+  if (!BusReady()) {
     return;
   }
   QDBusMessage update =
@@ -81,13 +91,13 @@ void TLauncherEntry::Send() {
   properties.insert(QStringLiteral("progress-visible"), ProgressVisible);
   update << AppUri << properties;
   // A bus that refuses the message costs the desktop one update, nothing more.
-  static_cast<void>(Connection.send(update));
+  static_cast<void>(Connection->send(update));
 }
 
 std::unique_ptr<ITaskbarBackend> CreateTaskbarBackend() {
   const QString id = QGuiApplication::desktopFileName();
-  return std::make_unique<TLauncherEntry>(QDBusConnection::sessionBus(), LauncherAppUri(id),
-                                          LauncherObjectPath(id));
+  return std::make_unique<TLauncherEntry>([] { return QDBusConnection::sessionBus(); },
+                                          LauncherAppUri(id), LauncherObjectPath(id));
 }
 
 } // namespace dq::platform

@@ -4,7 +4,9 @@
 
 #include <QDBusConnection>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QDBusServiceWatcher;
 
@@ -22,14 +24,22 @@ QString LauncherAppUri(const QString &desktopFileName);
 // A valid D-Bus object path for the program's entry, made from its id.
 QString LauncherObjectPath(const QString &desktopFileName);
 
+// Opens the bus connection the launcher entry talks over.
+using TBusOpener = std::function<QDBusConnection()>;
+
 // Taskbar progress as the Unity LauncherEntry signal Update(s app_uri,
 // a{sv} properties) with "progress" (double 0..1) and "progress-visible",
 // understood by KDE Plasma, Ubuntu Dock / Dash to Dock, Plank and others.
 // Docks keep no state for programs they did not see, so the component is told
 // to hand everything over again whenever a dock takes the Unity name.
+// The bus is opened, and docks are watched, only once there is progress to
+// show: with the mirror off the program never touches the session bus.
 class TLauncherEntry final : public ITaskbarBackend {
 public:
-  // connection may be disconnected; then every call only records its values.
+  // openBus runs at most once, when the progress first shows; the connection
+  // it gives may be disconnected, and then every call only records its values.
+  TLauncherEntry(TBusOpener openBus, QString appUri, QString objectPath);
+  // The same over a connection already open.
   TLauncherEntry(const QDBusConnection &connection, QString appUri, QString objectPath);
   // Hides the progress again if it was shown.
   ~TLauncherEntry() override;
@@ -47,8 +57,11 @@ public:
 
 private:
   void Send();
+  // Opens the bus on first use and starts watching for docks.
+  bool BusReady();
 
-  QDBusConnection Connection;
+  TBusOpener OpenBus;
+  std::optional<QDBusConnection> Connection;
   QString AppUri;
   QString ObjectPath;
   double Progress = 0.0;

@@ -181,9 +181,13 @@ void TLauncherEntryTest::hiddenProgressSendsNothing() {
   };
   {
     // The mirror off, as by default: the load moves and a dock appears, yet
-    // nothing would show, so the bus hears nothing.
-    TTaskbar taskbar(std::make_unique<TLauncherEntry>(QDBusConnection::sessionBus(),
-                                                      LauncherAppUri(AppId), "/hidden"));
+    // nothing would show, so the bus is not even opened.
+    int opened = 0;
+    const auto openBus = [&opened] {
+      ++opened;
+      return QDBusConnection::sessionBus();
+    };
+    TTaskbar taskbar(std::make_unique<TLauncherEntry>(openBus, LauncherAppUri(AppId), "/hidden"));
     taskbar.SetProgressState(TTaskBarProgressState::None);
     for (const std::int64_t load : {41, 42, 43}) {
       taskbar.SetProgressValue(load);
@@ -191,6 +195,7 @@ void TLauncherEntryTest::hiddenProgressSendsNothing() {
     QVERIFY(dockConnection.registerService(UnityDockService));
     Settle();
     QVERIFY(updates().isEmpty());
+    QCOMPARE(opened, 0);
 
     // Shown, the progress carries the load taken while hidden; hidden again,
     // one update takes it off and later loads send nothing.
@@ -198,6 +203,7 @@ void TLauncherEntryTest::hiddenProgressSendsNothing() {
     QTRY_COMPARE(updates().size(), 1);
     QCOMPARE(updates().back().Progress, 0.43);
     QVERIFY(updates().back().Visible);
+    QCOMPARE(opened, 1);
     taskbar.SetProgressState(TTaskBarProgressState::None);
     QTRY_COMPARE(updates().size(), 2);
     QVERIFY(!updates().back().Visible);
