@@ -17,7 +17,6 @@
 #include <optional>
 #include <set>
 #include <string_view>
-#include <tlhelp32.h>
 #include <vector>
 
 namespace dq {
@@ -58,27 +57,6 @@ bool IsUnder(const std::filesystem::path &path, const std::filesystem::path &fol
   const std::wstring outer = Lower(folder.lexically_normal().wstring());
   return inside.size() > outer.size() && inside.starts_with(outer) &&
          (outer.ends_with(L"\\") || inside[outer.size()] == L'\\');
-}
-
-// The files of every module the process has loaded, the program file first.
-std::vector<std::filesystem::path> LoadedModules(DWORD process) {
-  std::vector<std::filesystem::path> modules;
-  HANDLE snapshot = INVALID_HANDLE_VALUE;
-  // The snapshot fails now and then while the process loads a module.
-  for (int attempt = 0; attempt < 20 && snapshot == INVALID_HANDLE_VALUE; ++attempt) {
-    snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process);
-    if (snapshot == INVALID_HANDLE_VALUE)
-      std::this_thread::sleep_for(50ms);
-  }
-  if (snapshot == INVALID_HANDLE_VALUE)
-    return modules;
-  MODULEENTRY32W entry{};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = ::Module32FirstW(snapshot, &entry); more;
-       more = ::Module32NextW(snapshot, &entry))
-    modules.emplace_back(entry.szExePath);
-  ::CloseHandle(snapshot);
-  return modules;
 }
 
 std::filesystem::path WindowsFolder() {

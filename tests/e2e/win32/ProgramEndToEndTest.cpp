@@ -14,6 +14,8 @@
 #include "forms/win32/ResourceIds.h"
 #include "tests/win32/AccessibleView.h"
 
+#include <algorithm>
+#include <cwctype>
 #include <initializer_list>
 #include <regex>
 #include <vector>
@@ -180,6 +182,27 @@ TEST_F(ProgramEndToEnd, AScreenReaderIsToldWhatEachControlIs) {
 
   EXPECT_EQ(Close(), 0u);
   ::CoUninitialize();
+}
+
+TEST_F(ProgramEndToEnd, AnIdleProgramHasNotLoadedTheShell) {
+  WriteSettings("[Option]\r\nMemoryUnit=2\r\n");
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitFor([&] { return TextOf(Window).find(L"%(") != std::wstring::npos; }));
+  // The shell is needed only to follow the about box's link; loaded at
+  // start, it and the DLLs it pulls in would sit in every idle gauge.
+  std::vector<std::wstring> names;
+  for (const std::filesystem::path &module : LoadedModules(ProcessId())) {
+    std::wstring name = module.filename().wstring();
+    for (wchar_t &c : name)
+      c = static_cast<wchar_t>(std::towlower(c));
+    names.push_back(name);
+  }
+  const auto loaded = [&](const wchar_t *name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  ASSERT_TRUE(loaded(L"user32.dll")) << "the module list cannot be read";
+  EXPECT_FALSE(loaded(L"shell32.dll")) << "shell32.dll is loaded at start";
+  EXPECT_EQ(Close(), 0u);
 }
 
 } // namespace

@@ -2,10 +2,11 @@
 // desktop starts it, for the tests that drive it from another process.
 #pragma once
 
-// The control header needs the base header first.
+// The control and tool-help headers need the base header first.
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <tlhelp32.h>
 // clang-format on
 
 #include "platform/windows/WideText.h"
@@ -78,6 +79,27 @@ inline std::filesystem::path ProgramFile() {
 // A copy of the program in a fresh folder whose name holds Japanese
 // characters, started as the desktop starts it. A program a failed
 // assertion left running is ended, and the folder is removed, either way.
+// The files of every module the process has loaded, the program file first.
+inline std::vector<std::filesystem::path> LoadedModules(DWORD process) {
+  std::vector<std::filesystem::path> modules;
+  HANDLE snapshot = INVALID_HANDLE_VALUE;
+  // The snapshot fails now and then while the process loads a module.
+  for (int attempt = 0; attempt < 20 && snapshot == INVALID_HANDLE_VALUE; ++attempt) {
+    snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process);
+    if (snapshot == INVALID_HANDLE_VALUE)
+      std::this_thread::sleep_for(50ms);
+  }
+  if (snapshot == INVALID_HANDLE_VALUE)
+    return modules;
+  MODULEENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = ::Module32FirstW(snapshot, &entry); more;
+       more = ::Module32NextW(snapshot, &entry))
+    modules.emplace_back(entry.szExePath);
+  ::CloseHandle(snapshot);
+  return modules;
+}
+
 class TProgramCopy : public ::testing::Test {
 protected:
   void SetUp() override {
