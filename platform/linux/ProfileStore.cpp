@@ -12,11 +12,12 @@
 // Files a write may leave: the settings file itself. The temporary file
 // ".<name>.XXXXXX" is removed on every failure; only a crash between its
 // creation and the rename can leave one behind, never a damaged settings file,
-// and the next write of that file removes it.
+// and the next write of that file by the same user removes it.
 //
 // A folder that refuses the temporary file (no write permission, a read-only
-// mount with the file bound writable into it) while the file itself may be
-// written gets the same new bytes written over the file in place, as
+// mount with the file bound writable into it) while the file itself is the
+// user's, has no other name and may be written gets the same new bytes
+// written over the file in place, as
 // QSaveFile's direct-write fallback does; only the bytes from the first change
 // on are written (only the changed ones when the length stays). That cannot be
 // atomic: a failure puts the old bytes back, and only a crash, a power cut or
@@ -122,9 +123,11 @@ bool IsTempName(std::string_view entry, const std::string &name) {
   return entry.substr(prefixLength).find_first_not_of(TempLetters) == std::string_view::npos;
 }
 
-// Removes temporary files of this settings file that a writer killed before
-// its rename left behind. Only a lock holder has a live one, so under the lock
-// every such file is a leftover.
+// Removes temporary files of this settings file that a writer of this user
+// killed before its rename left behind. Only a lock holder has a live one, so
+// under the lock every such file is a leftover; one is never brought back,
+// for it may hold a write cut short. Another user's file of such a name, in a
+// folder shared with them, is theirs, and stays.
 void RemoveLeftoverTemps(int dirFd, const std::string &name) {
   const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listFd < 0)
@@ -134,14 +137,20 @@ void RemoveLeftoverTemps(int dirFd, const std::string &name) {
     ::close(listFd);
     return;
   }
-  while (const dirent *entry = ::readdir(folder))
-    if (IsTempName(entry->d_name, name))
+  const uid_t user = ::geteuid();
+  while (const dirent *entry = ::readdir(folder)) {
+    struct stat status {};
+    if (IsTempName(entry->d_name, name) &&
+        ::fstatat(dirFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode) && status.st_uid == user)
       ::unlinkat(dirFd, entry->d_name, 0);
+  }
   ::closedir(folder);
 }
 
 // Opens a regular file for reading without blocking on a FIFO or device, and
-// without following a link put in its place since PlaceOf looked.
+// without following a link put in its place since PlaceOf looked; a file put
+// there since by a user it may not take from (MayUse) is refused as well.
 int OpenRegular(int dirFd, const char *name) {
   const int fd = RetryOnInterrupt([&] {
     return ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
@@ -150,6 +159,11 @@ int OpenRegular(int dirFd, const char *name) {
   if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
     ::close(fd);
     errno = EISDIR;
+    return -1;
+  }
+  if (fd >= 0 && !MayUse(dirFd, status)) {
+    ::close(fd);
+    errno = EPERM;
     return -1;
   }
   return fd;
@@ -222,7 +236,10 @@ bool FolderRefusesNewFiles(int error) {
 }
 
 // Writes newBytes over the file in place. The file must still be the one whose
-// bytes were read; on a failure the old bytes are written back.
+// bytes were read; on a failure the old bytes are written back. Only a file of
+// the user's own with no other name is written through: another name of it
+// may be any file of the user's (~/.bashrc, linked here by someone who may
+// write this folder), and another user's file is theirs to change.
 bool WriteOver(int dirFd, const std::string &name, const struct stat &oldStatus,
                std::string_view oldBytes, std::string_view newBytes) {
   TFd file(RetryOnInterrupt([&] {
@@ -230,7 +247,8 @@ bool WriteOver(int dirFd, const std::string &name, const struct stat &oldStatus,
   }));
   struct stat status {};
   if (!file.Valid() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      status.st_dev != oldStatus.st_dev || status.st_ino != oldStatus.st_ino)
+      status.st_dev != oldStatus.st_dev || status.st_ino != oldStatus.st_ino ||
+      status.st_uid != ::geteuid() || status.st_nlink != 1)
     return false;
   const TProfileEdit edit = ProfileEditBetween(oldBytes, newBytes);
   const bool resize = edit.NewSize != edit.OldSize;
@@ -269,12 +287,15 @@ bool WriteLocked(int dirFd, const std::string &name, std::string_view section, s
   if (!newBytes)
     return false;
 
-  // The temporary file gets the old file's owner and mode before the first
-  // byte of the new text, so that text is never open to more users than the
-  // old one was. A new file takes 0666 under the umask, as any saved file.
+  // The temporary file is made with the old file's read and write bits under
+  // the umask (a new file: 0666 under the umask, as any saved file), so the
+  // new text is never open to more users than the old one was. A settings
+  // file is never a program: set-user-ID, set-group-ID, sticky and execute
+  // bits are not carried over, so a file someone else put here as a program
+  // does not come back as one of the user's.
   std::string tempName;
-  const mode_t mode = oldStatus ? oldStatus->st_mode & 07777 : 0666;
-  TFd temp(CreateTemp(dirFd, name, mode & 0777, tempName));
+  const mode_t mode = oldStatus ? oldStatus->st_mode & 0666 : 0666;
+  TFd temp(CreateTemp(dirFd, name, mode, tempName));
   if (!temp.Valid())
     return FolderRefusesNewFiles(errno) && oldStatus &&
            WriteOver(dirFd, name, *oldStatus, oldBytes, *newBytes);
@@ -284,14 +305,8 @@ bool WriteLocked(int dirFd, const std::string &name, std::string_view section, s
     // fails the file simply becomes the writer's, as any saved copy would.
     [[maybe_unused]] const int chownResult =
         ::fchown(temp.Get(), oldStatus->st_uid, oldStatus->st_gid);
-    if (::fchmod(temp.Get(), mode) != 0)
-      return false;
   }
   if (!WriteAll(temp.Get(), *newBytes))
-    return false;
-  // A write by anyone but root clears set-user-ID and set-group-ID bits;
-  // they are put back after it.
-  if ((mode & (S_ISUID | S_ISGID)) != 0 && ::fchmod(temp.Get(), mode) != 0)
     return false;
   if (RetryOnInterrupt([&] { return ::fsync(temp.Get()); }) != 0 || !temp.Close())
     return false;

@@ -7,6 +7,14 @@
 // and its text taken from that one descriptor, and the store opens the file at
 // the end without following links, so no link can be swapped in between the
 // check and the use.
+//
+// What stands at the end is held to the same rule, so that another user
+// cannot hand the program a file of theirs (a program with the set-user-ID
+// bit, say) to append settings to: a file of anyone but the user or root is
+// used only where the folder lets the user replace it anyway, as in a group
+// folder without the sticky bit. There the write replaces it with a file of
+// the user's own; in a sticky folder such as /tmp it is neither read nor
+// written.
 
 #include "platform/linux/SettingsFilePlace.h"
 
@@ -44,6 +52,32 @@ bool IsTrustedLink(const struct stat &link) {
 
 } // namespace
 
+bool MayUse(int folder, const struct stat &status) {
+  const uid_t user = ::geteuid();
+  if (status.st_uid == user || status.st_uid == 0)
+    return true;
+  struct stat folderStatus {};
+  if (::fstat(folder, &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode))
+    return false;
+  const bool sticky = (folderStatus.st_mode & S_ISVTX) != 0;
+  if (sticky && folderStatus.st_uid != user && user != 0)
+    return false;
+  return ::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+namespace {
+
+// The place the path ends at, when what stands there may be used.
+std::optional<TPlace> Settled(TFd folder, std::string name, const struct stat &status) {
+  if (!MayUse(folder.Get(), status)) {
+    errno = EPERM;
+    return std::nullopt;
+  }
+  return TPlace{std::move(folder), std::move(name), status.st_mode & S_IFMT};
+}
+
+} // namespace
+
 std::optional<TPlace> PlaceOf(const std::string &path) {
   std::string name = NameOf(path);
   if (!IsFileName(name))
@@ -60,14 +94,14 @@ std::optional<TPlace> PlaceOf(const std::string &path) {
       return TPlace{std::move(folder), std::move(name), 0};
     }
     if (!S_ISLNK(status.st_mode))
-      return TPlace{std::move(folder), std::move(name), status.st_mode & S_IFMT};
+      return Settled(std::move(folder), std::move(name), status);
     // A link: the one to follow is the one whose owner is checked here.
     const TFd entry(RetryOnInterrupt(
         [&] { return ::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
     if (!entry.Valid() || ::fstat(entry.Get(), &status) != 0)
       return std::nullopt;
     if (!S_ISLNK(status.st_mode)) // replaced by a file since
-      return TPlace{std::move(folder), std::move(name), status.st_mode & S_IFMT};
+      return Settled(std::move(folder), std::move(name), status);
     if (!IsTrustedLink(status)) {
       errno = EPERM;
       return std::nullopt;

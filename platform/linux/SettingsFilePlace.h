@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <utility>
@@ -61,13 +62,22 @@ struct TPlace {
   mode_t Type = 0; // the file's type bits; 0 when nothing has that name yet
 };
 
+// Whether what stands at a settings file's place (status, from lstat or from
+// fstat of an opened descriptor) in folder may be read and replaced: it is
+// the user's own (effective user) or root's, or the folder would let the user
+// replace it anyway (the user may write the folder, and it is not sticky, or
+// it is the user's own). Anything else is another user's, put where the user
+// looks for settings.
+bool MayUse(int folder, const struct stat &status);
+
 // Follows symbolic links in the path's last part to the end, so a write
 // replaces the link's target and keeps the link; a dangling link leads to the
 // name it holds. Only links that belong to the user the program runs as
-// (effective user) or to root are followed. Folders inside the path and
-// inside a link's text are the kernel's to resolve. Empty when a link belongs
-// to anyone else (errno EPERM), on a loop (ELOOP), or when the path leads
-// nowhere a file could be.
+// (effective user) or to root are followed, and what stands at the end must
+// pass MayUse. Folders inside the path and inside a link's text are the
+// kernel's to resolve. Empty when a link or the file belongs to anyone else
+// (errno EPERM), on a loop (ELOOP), or when the path leads nowhere a file
+// could be.
 std::optional<TPlace> PlaceOf(const std::string &path);
 
 } // namespace dq::platform

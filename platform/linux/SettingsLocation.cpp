@@ -1,6 +1,7 @@
 #include "platform/SettingsLocation.h"
 
 #include "platform/ProgramFile.h"
+#include "platform/linux/SettingsFilePlace.h"
 #include "settings/SettingsPath.h"
 
 #include <cerrno>
@@ -49,8 +50,11 @@ std::string UserFolder() {
 std::string SettingsFileFor(const std::string &programPath) {
   TSettingsPlaceFacts facts;
   facts.BesideFile = SettingsPathFor(programPath, FolderSeparators());
-  struct stat status {};
-  facts.BesideFileExists = ::stat(facts.BesideFile.c_str(), &status) == 0;
+  // By the store's own rule: what another user put beside the program (a link
+  // of theirs, their file in a folder the user may not write) is no settings
+  // file of the user's, and must not take the place of the user's own.
+  const std::optional<TPlace> beside = PlaceOf(facts.BesideFile);
+  facts.BesideFileExists = beside && beside->Type != 0;
   // access() asks for the real user, the one the program runs for; a
   // read-only mount counts as not writable.
   facts.ProgramFolderWritable = ::access(ParentFolder(programPath).c_str(), W_OK | X_OK) == 0;

@@ -13,7 +13,9 @@
 // written through: a link of theirs to the user's file (the file stays as it
 // was), a dangling link (nothing is made where it points), a FIFO (the program
 // starts and ticks, nothing blocks). Each write is refused with the failure
-// message, while a link of the user's own is written through.
+// message, while a link of the user's own is written through. Beside an
+// installed program, another user's link is no settings file at all: the
+// user's own settings folder is used.
 //
 // Needs root, to switch a child process to an unprivileged user (nobody) in
 // front of root-owned folders, and to act as a second user; skipped (exit 77)
@@ -21,9 +23,9 @@
 // and reports by exit code.
 
 #include "FormsTestSupport.h"
+#include "forms/ModalResult.h"
 #include "forms/qt/Application.h"
 #include "forms/qt/MainForm.h"
-#include "forms/ModalResult.h"
 #include "forms/qt/OptionDialog.h"
 #include "forms/qt/components/ErrorDisplay.h"
 #include "forms/qt/components/SpinEdit.h"
@@ -64,6 +66,9 @@ enum class TBeside {
   StrangersDanglingLink,
   OwnLink, // the user's own link to a file of the user's
   Fifo,    // made by another user
+  // Another user's link to a file of the user's, beside a program in a folder
+  // of that user's, which the user may not write.
+  StrangersLinkInTheirFolder,
 };
 
 // How the commands fare with the file in use.
@@ -116,6 +121,8 @@ const TCase Cases[] = {
      TBeside::OwnLink},
     {"shared folder, a FIFO named like the settings file", true, nullptr, nullptr, true, "beside",
      TWrites::No, TBeside::Fifo},
+    {"installed, a stranger's link beside the program", false, nullptr, nullptr, true,
+     ".config/dravenquill/Dravenquill.ini", TWrites::Yes, TBeside::StrangersLinkInTheirFolder},
 };
 
 int Fail(const char *caseName, const std::string &what) {
@@ -398,6 +405,7 @@ bool MakeBeside(const TCase &test, const std::string &beside, const std::string 
   case TBeside::File:
     return true;
   case TBeside::StrangersLink:
+  case TBeside::StrangersLinkInTheirFolder:
     return put(home + "/notes.ini", StrangersTarget) && AsUser(StrangerId, [&] {
              return symlink((home + "/notes.ini").c_str(), beside.c_str());
            });
@@ -429,6 +437,15 @@ int CheckBesideAfter(const TCase &test, const std::string &beside, const std::st
     }
     if (LinkTarget(beside) != home + "/notes.ini" || EntriesOf(folder) != onlyBeside) {
       return Fail(test.Name, "the link was replaced, or something was made beside it");
+    }
+    return 0;
+  case TBeside::StrangersLinkInTheirFolder:
+    // The user's own settings were used instead, and the file the link
+    // points to was neither read nor written.
+    if (ReadAll(home + "/notes.ini") != StrangersTarget ||
+        LinkTarget(beside) != home + "/notes.ini" || EntriesOf(folder) != onlyBeside) {
+      return Fail(test.Name,
+                  "the user's file or the link changed, or something was made beside it");
     }
     return 0;
   case TBeside::StrangersDanglingLink:
@@ -466,7 +483,9 @@ int RunCase(const TCase &test) {
   chmod(root.c_str(), 0755); // readable, not writable, by others
   mkdir(folder.c_str(), 0755);
   mkdir(home.c_str(), 0755);
-  if (test.Beside != TBeside::File) {
+  if (test.Beside == TBeside::StrangersLinkInTheirFolder) {
+    static_cast<void>(chown(folder.c_str(), StrangerId, StrangerId));
+  } else if (test.Beside != TBeside::File) {
     chmod(folder.c_str(), 01777); // shared with another user, as /tmp
   } else if (test.ProgramFolderWritable) {
     static_cast<void>(chown(folder.c_str(), NobodyId, NobodyId));

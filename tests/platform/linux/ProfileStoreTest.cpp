@@ -24,6 +24,7 @@ constexpr gid_t NobodyGroup = 65534;
 
 using test::Contents;
 using test::Put;
+using test::ReplaceOnce;
 using test::Snapshot;
 using test::TTempFolder;
 
@@ -260,13 +261,152 @@ TEST(ProfileStore, LinksAreFollowedOnlyWhenTheUserOrRootOwnsThem) {
   }
 }
 
+// What another user put where the settings file is looked for, not being a
+// link: it is read and replaced only where the folder lets the user replace
+// it anyway (writable by the user, not sticky), and the file the write leaves
+// is then the user's own, with no program's bits, even where the other user's
+// file was a set-user-ID program. Elsewhere it is neither read nor written.
+TEST(ProfileStore, AnotherUsersFileIsUsedOnlyWhereTheUserMayReplaceIt) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root to act as two other users";
+  constexpr uid_t Victim = NobodyUser;
+  const std::string program = "\x7f"
+                              "ELF\x02\x01\x01 the stranger's program\n[Option]\nRed=90\n";
+  const struct {
+    const char *Name;
+    const char *Folder; // where the file lies: see the modes below
+    uid_t Owner;
+    mode_t Mode;
+    bool Used; // read (Red=90) and replaced by the user's own file
+  } cases[] = {
+      {"a stranger's set-user-ID program in a group folder", "group", StrangerUser, 04777, true},
+      {"a stranger's file in a group folder with the set-group-ID bit", "team", StrangerUser, 0666,
+       true},
+      {"a stranger's file in a sticky folder", "shared", StrangerUser, 0666, false},
+      {"a stranger's file in the stranger's own folder", "theirs", StrangerUser, 0666, false},
+      {"the user's own file in a sticky folder", "shared", Victim, 0644, true},
+  };
+  for (const auto &c : cases) {
+    TTempFolder folder;
+    ASSERT_EQ(::chmod(folder.Path.c_str(), 0755), 0);
+    for (const auto &[name, mode, owner] : {std::tuple{"group", 0777, uid_t{0}},
+                                            {"team", 02777, uid_t{0}},
+                                            {"shared", 01777, uid_t{0}},
+                                            {"theirs", 0755, StrangerUser}}) {
+      ASSERT_EQ(::mkdir((folder / name).c_str(), 0700), 0);
+      ASSERT_EQ(::chmod((folder / name).c_str(), static_cast<mode_t>(mode)), 0);
+      ASSERT_EQ(::chown((folder / name).c_str(), owner, owner), 0);
+    }
+    const std::string path = folder / (std::string(c.Folder) + "/Dravenquill.ini");
+    Put(path, program);
+    ASSERT_EQ(::chown(path.c_str(), c.Owner, c.Owner), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.Mode), 0);
+    const auto before = Snapshot(folder.Path);
+
+    const int result = AsUser(Victim, NobodyGroup, [&] {
+      ::umask(022);
+      std::string value;
+      const bool read = ReadProfileString(path, "Option", "Red", value);
+      const bool wrote = WriteProfileString(path, "Option", "Red", "50");
+      return (read ? (value == "90" ? 1 : 4) : 0) | (wrote ? 2 : 0);
+    });
+    EXPECT_EQ(result, c.Used ? 3 : 0)
+        << c.Name << " (1: read, 2: written, 4: read something else, 100: no user switch)";
+    if (!c.Used) {
+      EXPECT_EQ(Snapshot(folder.Path), before) << c.Name;
+      continue;
+    }
+    struct stat status {};
+    ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, Victim) << c.Name;
+    EXPECT_EQ(status.st_mode & 07777, 0644u) << c.Name;
+    EXPECT_EQ(Contents(path), ReplaceOnce(program, "Red=90", "Red=50")) << c.Name;
+    EXPECT_EQ(Snapshot(folder.Path).size(), before.size()) << c.Name << ": something was left";
+  }
+}
+
+// A temporary file left by a killed write goes with the next write of the
+// same user, and is never taken back as the settings file, even when that is
+// missing (a leftover may hold a write cut short). Another user's file that
+// only looks like one, in a folder shared with them, is theirs and stays.
+TEST(ProfileStore, OnlyTheUsersOwnLeftoversGoAndNoneComesBack) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root to act as two other users";
+  constexpr uid_t Victim = NobodyUser;
+  for (const bool settingsThere : {true, false}) {
+    TTempFolder folder;
+    ASSERT_EQ(::chmod(folder.Path.c_str(), 0777), 0);
+    const std::string path = folder / "Dravenquill.ini";
+    const auto leave = [&](const char *name, const char *text, uid_t owner) {
+      Put(folder / name, text);
+      ASSERT_EQ(::chown((folder / name).c_str(), owner, owner), 0);
+    };
+    if (settingsThere)
+      leave("Dravenquill.ini", "[Option]\nYellow=70\n", Victim);
+    leave(".Dravenquill.ini.Own111", "[Option]\nRed=8", Victim); // cut short
+    leave(".Dravenquill.ini.Their2", "the stranger's own file", StrangerUser);
+
+    EXPECT_EQ(AsUser(Victim, NobodyGroup,
+                     [&] { return WriteProfileString(path, "Option", "TopMost", "1") ? 0 : 1; }),
+              0);
+    EXPECT_EQ(Contents(path),
+              settingsThere ? "[Option]\nYellow=70\nTopMost=1\n" : "[Option]\nTopMost=1\n");
+    const auto left = Snapshot(folder.Path);
+    EXPECT_EQ(left.count(".Dravenquill.ini.Own111"), 0u) << "the user's leftover stayed";
+    ASSERT_EQ(left.count(".Dravenquill.ini.Their2"), 1u) << "another user's file was deleted";
+    EXPECT_EQ(Contents(folder / ".Dravenquill.ini.Their2"), "the stranger's own file");
+  }
+}
+
+// Where the folder refuses a temporary file, the bytes are written over the
+// file in place only when it is the user's own and has no other name: a
+// second name of it may be any file of the user's, linked here by someone
+// who may write this folder where the kernel lets anyone link any file
+// (fs.protected_hardlinks=0). The link is made by root here, which the
+// kernel always lets link, so the test leaves that switch alone.
+TEST(ProfileStore, NoInPlaceWriteThroughASecondName) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root to act as two other users";
+  TTempFolder folder;
+  ASSERT_EQ(::chmod(folder.Path.c_str(), 0755), 0);
+  for (const char *name : {"home", "theirs"})
+    ASSERT_EQ(::mkdir((folder / name).c_str(), 0755), 0);
+  ASSERT_EQ(::chown((folder / "home").c_str(), NobodyUser, NobodyGroup), 0);
+  ASSERT_EQ(::chown((folder / "theirs").c_str(), StrangerUser, StrangerUser), 0);
+  const std::string bashrc = "# the user's own shell start-up\nalias ll='ls -l'\n";
+  Put(folder / "home/.bashrc", bashrc);
+  ASSERT_EQ(::chown((folder / "home/.bashrc").c_str(), NobodyUser, NobodyGroup), 0);
+  ASSERT_EQ(::link((folder / "home/.bashrc").c_str(), (folder / "theirs/Dravenquill.ini").c_str()),
+            0);
+  const auto before = Snapshot(folder.Path);
+
+  EXPECT_EQ(AsUser(NobodyUser, NobodyGroup,
+                   [&] {
+                     return WriteProfileString(folder / "theirs/Dravenquill.ini", "Option",
+                                               "TopMost", "1")
+                                ? 1
+                                : 0;
+                   }),
+            0)
+      << "1: written through the second name";
+  EXPECT_EQ(Contents(folder / "home/.bashrc"), bashrc);
+  EXPECT_EQ(Snapshot(folder.Path), before);
+}
+
 // The temporary file is made with the final permissions, so the new text is
 // never readable by more users than the old was: a writer killed at its first
 // byte (a zero file size limit, with SIGXFSZ's default action) leaves the
-// temporary file as it stood then.
+// temporary file as it stood then. The written file has the old file's read
+// and write bits under the umask, and never a program's bits: set-user-ID,
+// set-group-ID, sticky or execute.
 TEST(ProfileStore, TemporaryFileIsNeverWiderThanTheFileItReplaces) {
-  for (const auto &[oldMode, mask] :
-       {std::pair<mode_t, mode_t>{0600, 022}, {0640, 0}, {0606, 002}, {0620, 077}}) {
+  for (const auto &[oldMode, mask] : {std::pair<mode_t, mode_t>{0600, 022},
+                                      {0640, 0},
+                                      {0606, 002},
+                                      {0620, 077},
+                                      {04777, 022},
+                                      {02775, 0},
+                                      {01666, 0}}) {
     TTempFolder folder;
     const std::string path = folder / "keep.ini";
     Put(path, "[Option]\nRed=80\n");
@@ -293,9 +433,13 @@ TEST(ProfileStore, TemporaryFileIsNeverWiderThanTheFileItReplaces) {
             << oldMode;
       }
     }
-    EXPECT_TRUE(WriteProfileString(path, "Option", "Red", "90"));
+    EXPECT_EQ(InChild([&, mask = mask] {
+                ::umask(mask);
+                return WriteProfileString(path, "Option", "Red", "90") ? 0 : 1;
+              }),
+              0);
     EXPECT_EQ(Contents(path), "[Option]\nRed=90\n");
-    EXPECT_EQ(ModeOf(path), oldMode);
+    EXPECT_EQ(ModeOf(path), oldMode & 0666 & ~mask) << std::oct << oldMode << " under " << mask;
     EXPECT_EQ(Snapshot(folder.Path).size(), 1u) << "the next write removes the leftover";
   }
 }
