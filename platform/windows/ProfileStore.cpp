@@ -9,8 +9,7 @@
 // Files a write may leave: the settings file itself. The temporary file
 // ".<name>.XXXXXX" is deleted on every failure; only a kill between its
 // creation and the rename can leave one behind, never a damaged settings
-// file, and the next write of that file deletes it, or makes it the settings
-// file again when that is missing (SettleLeftoverTemps).
+// file, and the next write of that file by the same user deletes it.
 // Where the folder refuses new files but the settings file itself may be
 // written, or where the rename could not keep what the old file had (its
 // DACL cannot be read or given, it is encrypted apart from its folder), the
@@ -18,7 +17,9 @@
 // so a failure puts the old bytes back, and only a kill or a power cut in
 // the middle can leave a mixed file.
 // The lock is a named mutex rather than a lock file, so it works in a folder
-// that refuses new files, and the system releases it when a writer dies.
+// that refuses new files, and the system releases it when a writer dies. It
+// is named after the folder's identity, as the Linux store locks the folder
+// itself, so two programs that reach one file by two paths share it.
 
 #include <windows.h>
 // <windows.h> maps this name onto the old win.ini call; the store's own
@@ -68,28 +69,39 @@ private:
   HANDLE Handle;
 };
 
-// Deletes the temporary file unless the replacement has taken it.
+// The temporary file, open for writing: closed and deleted unless the
+// replacement has taken it. It is opened without delete sharing, so it must
+// be closed before it can be deleted.
 class TTempFile {
 public:
-  explicit TTempFile(std::wstring path) : Path(std::move(path)) {}
+  TTempFile(HANDLE handle, std::wstring path) : File(handle), Path(std::move(path)) {}
   TTempFile(const TTempFile &) = delete;
   TTempFile &operator=(const TTempFile &) = delete;
-  ~TTempFile() {
+  ~TTempFile() { Discard(); }
+  HANDLE Get() const { return File.Get(); }
+  const std::wstring &GetPath() const { return Path; }
+  // Closes the file, keeping it; false when the close failed.
+  bool Close() { return File.Close(); }
+  // The rename has taken the file: nothing is left to delete.
+  void Release() { Path.clear(); }
+  // Closes and deletes the file now.
+  void Discard() {
+    File.Close();
     if (!Path.empty())
       ::DeleteFileW(Path.c_str());
+    Path.clear();
   }
-  void Release() { Path.clear(); }
 
 private:
+  THandle File;
   std::wstring Path;
 };
 
-// Held while one write of one settings file runs; a second instance of the
-// program writing the same file waits for it.
+// Held while one write into one folder runs; a second instance of the
+// program writing there waits for it.
 class TWriteLock {
 public:
-  explicit TWriteLock(const std::wstring &path)
-      : Mutex(::CreateMutexW(nullptr, FALSE, LockName(path).c_str())) {}
+  explicit TWriteLock(const std::wstring &folder) : Mutex(Create(LockName(folder))) {}
   TWriteLock(const TWriteLock &) = delete;
   TWriteLock &operator=(const TWriteLock &) = delete;
   ~TWriteLock() {
@@ -108,27 +120,24 @@ public:
   }
 
 private:
-  // One name per file, whatever the letter case of the path it was reached by.
-  static std::wstring LockName(const std::wstring &path) {
-    std::wstring full(MAX_PATH, L'\0');
-    DWORD length =
-        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length >= full.size()) {
-      full.resize(length);
-      length = ::GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
-    }
-    full.resize(length < full.size() ? length : 0);
-    if (full.empty())
-      full = path;
-    ::CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
-    std::uint64_t hash = 14695981039346656037ULL; // FNV-1a
-    for (const wchar_t unit : full) {
-      hash ^= static_cast<std::uint16_t>(unit);
-      hash *= 1099511628211ULL;
-    }
+  static HANDLE Create(const std::wstring &name) {
+    return name.empty() ? nullptr : ::CreateMutexW(nullptr, FALSE, name.c_str());
+  }
+
+  // One name per folder, however the path to it is spelt: a drive letter, a
+  // share or the drive's own path, any letter case, a short name all lead
+  // to the same volume and file ID. Empty when the folder cannot be opened,
+  // and then no write can be made there.
+  static std::wstring LockName(const std::wstring &folder) {
+    const THandle handle(::CreateFileW(folder.empty() ? L"." : folder.c_str(), FILE_READ_ATTRIBUTES,
+                                       ShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                       nullptr));
+    BY_HANDLE_FILE_INFORMATION identity{};
+    if (!handle.Valid() || !::GetFileInformationByHandle(handle.Get(), &identity))
+      return {};
     wchar_t name[64];
-    ::wsprintfW(name, L"Local\\Dravenquill.Settings.%08lX%08lX",
-                static_cast<unsigned long>(hash >> 32), static_cast<unsigned long>(hash));
+    ::wsprintfW(name, L"Local\\Dravenquill.Settings.%08lX.%08lX%08lX",
+                identity.dwVolumeSerialNumber, identity.nFileIndexHigh, identity.nFileIndexLow);
     return name;
   }
 
@@ -175,60 +184,57 @@ bool IsTempName(std::wstring_view entry, const std::wstring &name) {
   return entry.substr(prefixLength).find_first_not_of(TempLetters) == std::wstring_view::npos;
 }
 
-struct TLeftover {
-  std::wstring Name;
-  ULONGLONG Written; // last write time
-};
+// Whether the file at path belongs to the user the program runs as: its
+// owner is the user, or the owner the user's token gives new files (the
+// Administrators group for an elevated administrator).
+bool IsOwnFile(const std::wstring &path) {
+  DWORD size = 0;
+  ::GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, nullptr, 0, &size);
+  std::vector<BYTE> security(size);
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  if (size == 0 ||
+      !::GetFileSecurityW(path.c_str(), OWNER_SECURITY_INFORMATION, security.data(), size, &size) ||
+      !::GetSecurityDescriptorOwner(security.data(), &owner, &defaulted) || owner == nullptr)
+    return false;
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+    return false;
+  const THandle tokenHandle(token);
+  const auto tokenSidIs = [&](TOKEN_INFORMATION_CLASS kind) {
+    DWORD needed = 0;
+    ::GetTokenInformation(token, kind, nullptr, 0, &needed);
+    std::vector<BYTE> data(needed);
+    if (needed == 0 || !::GetTokenInformation(token, kind, data.data(), needed, &needed))
+      return false;
+    // TOKEN_USER and TOKEN_OWNER both begin with the SID's pointer.
+    const PSID sid = kind == TokenUser ? reinterpret_cast<TOKEN_USER *>(data.data())->User.Sid
+                                       : reinterpret_cast<TOKEN_OWNER *>(data.data())->Owner;
+    return ::EqualSid(sid, owner) != 0;
+  };
+  return tokenSidIs(TokenUser) || tokenSidIs(TokenOwner);
+}
 
-// Temporary files of this settings file that a writer killed before its
-// rename left behind. Only a lock holder has a live one, so under the lock
-// every such file is a leftover.
-std::vector<TLeftover> FindLeftoverTemps(const std::wstring &folder, const std::wstring &name) {
-  std::vector<TLeftover> leftovers;
+// Deletes temporary files of this settings file that a writer of this user
+// killed before its rename left behind. Only a lock holder has a live one,
+// so under the lock every such file is a leftover. One is never brought
+// back: the settings file is replaced in one rename, so a leftover is only
+// ever a write that did not finish, perhaps cut short. Another user's file
+// of such a name, in a folder shared with them, is theirs, and stays.
+void RemoveLeftoverTemps(const std::wstring &folder, const std::wstring &name) {
   WIN32_FIND_DATAW found{};
   const std::wstring pattern = folder + L"." + name + L".*";
   const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE)
-    return leftovers;
+    return;
   do {
+    const std::wstring path = folder + found.cFileName;
     if (IsTempName(found.cFileName, name) &&
-        (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-      leftovers.push_back(
-          {found.cFileName, (ULONGLONG{found.ftLastWriteTime.dwHighDateTime} << 32) |
-                                found.ftLastWriteTime.dwLowDateTime});
+        (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        IsOwnFile(path))
+      ::DeleteFileW(path.c_str());
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
-  return leftovers;
-}
-
-// Clears what killed writers left, never deleting a file that may be the
-// only copy of the settings. While the settings file exists it holds the
-// last write that finished whole, so a leftover holds only a write that never
-// finished, and goes. When the settings file is missing, the newest leftover
-// may be all that is left of it (a write by an earlier version of the
-// program, whose replacement took the old file away before putting the new
-// one in, or a file system that renames over a file in two steps, cut short
-// by a kill or a power cut): it becomes the settings file again, and the
-// write goes on from its text. False when that rename failed; the leftovers
-// then stay.
-bool SettleLeftoverTemps(const std::wstring &folder, const std::wstring &name,
-                         const std::wstring &target) {
-  std::vector<TLeftover> leftovers = FindLeftoverTemps(folder, name);
-  if (leftovers.empty())
-    return true;
-  if (::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    if (::GetLastError() != ERROR_FILE_NOT_FOUND)
-      return true; // the file's state is unknown: nothing is touched
-    const auto newest = std::max_element(
-        leftovers.begin(), leftovers.end(),
-        [](const TLeftover &a, const TLeftover &b) { return a.Written < b.Written; });
-    if (!::MoveFileExW((folder + newest->Name).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-      return false;
-    leftovers.erase(newest);
-  }
-  for (const TLeftover &leftover : leftovers)
-    ::DeleteFileW((folder + leftover.Name).c_str());
-  return true;
 }
 
 // Creates ".<name>.XXXXXX" beside the settings file with access; the handle
@@ -280,11 +286,9 @@ bool WriteOver(const std::wstring &target, std::string_view oldBytes, std::strin
   return false;
 }
 
-bool WriteLocked(const std::wstring &target, std::string_view section, std::string_view key,
-                 std::string_view value) {
-  const auto [folder, name] = SplitPath(target);
-  if (name.empty() || !SettleLeftoverTemps(folder, name, target))
-    return false;
+bool WriteLocked(const std::wstring &target, const std::wstring &folder, const std::wstring &name,
+                 std::string_view section, std::string_view key, std::string_view value) {
+  RemoveLeftoverTemps(folder, name);
 
   std::string oldBytes;
   TFileLikeness likeness;
@@ -313,20 +317,18 @@ bool WriteLocked(const std::wstring &target, std::string_view section, std::stri
     return WriteOver(target, oldBytes, *newBytes);
 
   std::wstring tempPath;
-  THandle temp(CreateTemp(folder, name, AccessForLikeness(likeness), tempPath));
-  if (!temp.Valid()) {
+  const HANDLE made = CreateTemp(folder, name, AccessForLikeness(likeness), tempPath);
+  if (made == INVALID_HANDLE_VALUE) {
     // The folder's permissions, which the file itself need not share.
     const DWORD error = ::GetLastError();
     return exists && (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) &&
            WriteOver(target, oldBytes, *newBytes);
   }
-  TTempFile tempGuard(tempPath);
+  TTempFile temp(made, tempPath);
   // Before the text goes in, so it never lies in a file others may read more
   // freely than the old one.
   if (exists && !TakeOverLikeness(temp.Get(), likeness)) {
-    temp.Close();
-    ::DeleteFileW(tempPath.c_str());
-    tempGuard.Release();
+    temp.Discard();
     return WriteOver(target, oldBytes, *newBytes);
   }
   if (!WriteAll(temp.Get(), *newBytes) || !::FlushFileBuffers(temp.Get()) || !temp.Close())
@@ -336,7 +338,7 @@ bool WriteLocked(const std::wstring &target, std::string_view section, std::stri
   if (!::MoveFileExW(tempPath.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return false;
-  tempGuard.Release();
+  temp.Release();
   return true;
 }
 
@@ -375,8 +377,11 @@ bool WriteProfileString(const std::string &path, std::string_view section, std::
     const std::wstring target = Widen(path);
     if (target.empty())
       return false;
-    TWriteLock lock(target);
-    return lock.Acquire() && WriteLocked(target, section, key, value);
+    const auto [folder, name] = SplitPath(target);
+    if (name.empty())
+      return false;
+    TWriteLock lock(folder);
+    return lock.Acquire() && WriteLocked(target, folder, name, section, key, value);
   } catch (...) {
     return false;
   }

@@ -47,6 +47,9 @@ setup)
   mkdir -p "$WINEPREFIX"
   setsid wineserver -p </dev/null >"$state/wineserver.log" 2>&1 || true
   wineboot -i </dev/null >"$state/wineboot.log" 2>&1
+  # A second drive letter for drive C:, as a mapped drive reaching the same
+  # folders: the settings store's tests write one file by both.
+  ln -sfn ../drive_c "$WINEPREFIX/dosdevices/y:"
   ;;
 run)
   DISPLAY=$(cat "$state/display")

@@ -118,33 +118,29 @@ TEST_F(WindowsProfileStore, FailedWritesLeaveTheOldFile) {
   EXPECT_EQ(Names(), std::vector<std::wstring>{L"Dravenquill.ini"});
 }
 
-TEST_F(WindowsProfileStore, LeftoversOfKilledWritesGoWithoutTakingTheSettings) {
-  // What writers killed before their rename leave, and a stranger's file
-  // that only looks similar. With the settings file there, each leftover is
-  // a write that never finished; without it, the newest leftover may be all
-  // that is left of the settings, and the write goes on from it.
+TEST_F(WindowsProfileStore, LeftoversOfKilledWritesGoAndNeverComeBack) {
+  // What writers killed before their rename leave, one of them cut short,
+  // and a file that only looks similar. The settings file is replaced in one
+  // rename, so a leftover is only ever a write that did not finish: it goes,
+  // and is never taken for the settings, even when the user has deleted the
+  // settings file to start afresh.
   const struct {
     const char *Name;
     std::string Settings; // "" for no file
     std::string After;
   } cases[] = {
       {"settings file there", "[Option]\r\nYellow=70\r\n", "[Option]\r\nYellow=70\r\nRed=1\r\n"},
-      {"settings file missing", "", "[Option]\r\nYellow=45\r\nTopMost=1\r\nRed=1\r\n"},
+      {"settings file deleted", "", "[Option]\nRed=1\n"},
   };
-  const auto now = std::filesystem::file_time_type::clock::now();
   for (const auto &test : cases) {
     SCOPED_TRACE(test.Name);
     std::filesystem::remove(File());
     if (!test.Settings.empty())
       Put(test.Settings);
-    const auto leave = [this](const wchar_t *name, const char *text, auto written) {
-      std::ofstream(Folder / name, std::ios::binary) << text;
-      std::filesystem::last_write_time(Folder / name, written);
-    };
-    leave(L".Dravenquill.ini.New222", "[Option]\r\nYellow=45\r\nTopMost=1\r\n",
-          now - std::chrono::minutes(1));
-    leave(L".Dravenquill.ini.Old111", "[Option]\r\nYellow=99\r\n", now - std::chrono::hours(1));
-    leave(L".Dravenquill.ini.keep-me", "mine", now);
+    std::ofstream(Folder / L".Dravenquill.ini.New222", std::ios::binary)
+        << "[Option]\r\nYellow=45\r\nTopMost=1\r\n";
+    std::ofstream(Folder / L".Dravenquill.ini.Torn11", std::ios::binary) << "[Option]\r\nRed=8";
+    std::ofstream(Folder / L".Dravenquill.ini.keep-me", std::ios::binary) << "mine";
     ASSERT_TRUE(WriteProfileString(Path(), "Option", "Red", "1"));
     EXPECT_EQ(Bytes(), test.After);
     auto names = Names();
@@ -167,28 +163,54 @@ TEST_F(WindowsProfileStore, AWriteKeepsTheFilesOwnAttributes) {
 }
 
 TEST_F(WindowsProfileStore, ConcurrentWritersLoseNoKey) {
-  // Each write reads the whole file and replaces it: without the lock one
-  // writer's change would be lost under the other's.
-  constexpr int KeysPerWriter = 40;
-  const auto writer = [this](char prefix, bool &allWritten) {
-    allWritten = true;
-    for (int i = 0; i < KeysPerWriter; ++i)
-      allWritten &= WriteProfileString(Path(), "Option", prefix + std::to_string(i), "1");
+  // Each write reads the whole file and replaces it: without one lock for
+  // both, one writer's change would be lost under the other's, or its rename
+  // would fail against the other's. Two copies of the program may reach the
+  // one file by different paths: the lock must be the same for all of them.
+  wchar_t shortFolder[MAX_PATH] = {};
+  ASSERT_NE(::GetShortPathNameW(Folder.c_str(), shortFolder, MAX_PATH), 0u);
+  ASSERT_NE(std::wstring(shortFolder), Folder.wstring()) << "the folder has no short name";
+  // Y: is another letter for drive C: in the tests' Wine session, as a
+  // letter mapped to a share on the same machine is on Windows.
+  const std::wstring onC = Folder.wstring();
+  ASSERT_TRUE(onC.size() > 2 && (onC[0] == L'C' || onC[0] == L'c') && onC[1] == L':')
+      << Narrow(onC);
+  const std::wstring onY = L"Y" + onC.substr(1);
+  ASSERT_TRUE(std::filesystem::is_directory(onY)) << "no drive Y: for the same folders";
+
+  const struct {
+    const char *Name;
+    std::wstring Other; // the second writer's way to the folder
+  } cases[] = {
+      {"the same path", onC},
+      {"the short path", shortFolder},
+      {"another drive letter", onY},
   };
-  bool firstOk = false;
-  bool secondOk = false;
-  std::thread first(writer, 'a', std::ref(firstOk));
-  std::thread second(writer, 'b', std::ref(secondOk));
-  first.join();
-  second.join();
-  EXPECT_TRUE(firstOk);
-  EXPECT_TRUE(secondOk);
-  for (const char prefix : {'a', 'b'}) {
-    for (int i = 0; i < KeysPerWriter; ++i) {
-      std::string value;
-      EXPECT_TRUE(ReadProfileString(Path(), "Option", prefix + std::to_string(i), value))
-          << prefix << i;
+  constexpr int KeysPerWriter = 40;
+  for (const auto &test : cases) {
+    SCOPED_TRACE(test.Name);
+    std::filesystem::remove(File());
+    const auto writer = [](std::string path, char prefix, bool &allWritten) {
+      allWritten = true;
+      for (int i = 0; i < KeysPerWriter; ++i)
+        allWritten &= WriteProfileString(path, "Option", prefix + std::to_string(i), "1");
+    };
+    bool firstOk = false;
+    bool secondOk = false;
+    std::thread first(writer, Path(), 'a', std::ref(firstOk));
+    std::thread second(writer, Narrow(test.Other + L"\\Dravenquill.ini"), 'b', std::ref(secondOk));
+    first.join();
+    second.join();
+    EXPECT_TRUE(firstOk);
+    EXPECT_TRUE(secondOk);
+    for (const char prefix : {'a', 'b'}) {
+      for (int i = 0; i < KeysPerWriter; ++i) {
+        std::string value;
+        EXPECT_TRUE(ReadProfileString(Path(), "Option", prefix + std::to_string(i), value))
+            << prefix << i;
+      }
     }
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"Dravenquill.ini"});
   }
 }
 
