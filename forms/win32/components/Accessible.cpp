@@ -5,6 +5,8 @@
 #include <oleacc.h>
 // clang-format on
 
+#include "platform/windows/LibrarySearch.h"
+
 #include <map>
 #include <utility>
 
@@ -24,22 +26,11 @@ struct TOleAcc {
   decltype(&::LresultFromObject) LresultFromObject = nullptr;
 };
 
-template <typename TFunction> TFunction Function(HMODULE module, const char *name) {
-  return reinterpret_cast<TFunction>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
-}
-
 const TOleAcc &OleAcc() {
-  static const TOleAcc functions = [] {
-    TOleAcc loaded;
-    const HMODULE module = ::LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (module != nullptr) {
-      loaded.CreateStdAccessibleObject =
-          Function<decltype(loaded.CreateStdAccessibleObject)>(module, "CreateStdAccessibleObject");
-      loaded.LresultFromObject =
-          Function<decltype(loaded.LresultFromObject)>(module, "LresultFromObject");
-    }
-    return loaded;
-  }();
+  static const TOleAcc functions{
+      platform::SystemFunction<decltype(&::CreateStdAccessibleObject)>("oleacc.dll",
+                                                                       "CreateStdAccessibleObject"),
+      platform::SystemFunction<decltype(&::LresultFromObject)>("oleacc.dll", "LresultFromObject")};
   return functions;
 }
 

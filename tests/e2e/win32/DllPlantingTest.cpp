@@ -41,12 +41,6 @@ constexpr std::wstring_view KnownDlls[] = {
     L"shell32.dll",  L"shlwapi.dll",    L"ucrtbase.dll", L"user32.dll",    L"win32u.dll",
     L"wldap32.dll",  L"ws2_32.dll"};
 
-std::wstring Lower(std::wstring text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-  return text;
-}
-
 bool IsKnownDll(const std::wstring &name) {
   return std::find(std::begin(KnownDlls), std::end(KnownDlls), name) != std::end(KnownDlls);
 }

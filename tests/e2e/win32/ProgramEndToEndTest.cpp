@@ -15,7 +15,6 @@
 #include "tests/win32/AccessibleView.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <initializer_list>
 #include <regex>
 #include <vector>
@@ -191,12 +190,8 @@ TEST_F(ProgramEndToEnd, AnIdleProgramHasNotLoadedTheShell) {
   // The shell is needed only to follow the about box's link; loaded at
   // start, it and the DLLs it pulls in would sit in every idle gauge.
   std::vector<std::wstring> names;
-  for (const std::filesystem::path &module : LoadedModules(ProcessId())) {
-    std::wstring name = module.filename().wstring();
-    for (wchar_t &c : name)
-      c = static_cast<wchar_t>(std::towlower(c));
-    names.push_back(name);
-  }
+  for (const std::filesystem::path &module : LoadedModules(ProcessId()))
+    names.push_back(Lower(module.filename().wstring()));
   const auto loaded = [&](const wchar_t *name) {
     return std::find(names.begin(), names.end(), name) != names.end();
   };

@@ -11,7 +11,9 @@
 
 #include "platform/windows/WideText.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -76,9 +78,13 @@ inline std::filesystem::path ProgramFile() {
              : std::filesystem::path(platform::Widen(DQ_PROGRAM_FILE));
 }
 
-// A copy of the program in a fresh folder whose name holds Japanese
-// characters, started as the desktop starts it. A program a failed
-// assertion left running is ended, and the folder is removed, either way.
+// text with every letter in lower case, as Windows compares file names.
+inline std::wstring Lower(std::wstring text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+  return text;
+}
+
 // The files of every module the process has loaded, the program file first.
 inline std::vector<std::filesystem::path> LoadedModules(DWORD process) {
   std::vector<std::filesystem::path> modules;
@@ -100,6 +106,9 @@ inline std::vector<std::filesystem::path> LoadedModules(DWORD process) {
   return modules;
 }
 
+// A copy of the program in a fresh folder whose name holds Japanese
+// characters, started as the desktop starts it. A program a failed
+// assertion left running is ended, and the folder is removed, either way.
 class TProgramCopy : public ::testing::Test {
 protected:
   void SetUp() override {
