@@ -16,8 +16,9 @@ bool ReadProfileString(const std::string &path, std::string_view section, std::s
 // SetProfileValue (settings/ProfileText.h) makes of the old ones. Where the
 // folder takes a new file, the file is replaced in one step, so it holds
 // either the old or the new contents at every moment. Where the folder refuses
-// one but the file itself may be written, the same bytes are written over the
-// file in place; should that fail, the old bytes are written back.
+// one, or the new file could not be made like the old one, but the file is the
+// user's own, has no other name and may be written, the same bytes are written
+// over the file in place; should that fail, the old bytes are written back.
 // Returns false when the value was not written: the old file then stands as it
 // was (after an in-place failure: unless writing the old bytes back failed too).
 bool WriteProfileString(const std::string &path, std::string_view section, std::string_view key,
