@@ -145,7 +145,9 @@ protected:
     return bytes.str();
   }
 
-  // Starts the program; true once its window (class TMain) is shown.
+  // Starts the program; true once its window (class TMain) is shown. A
+  // first start under Wine on a busy machine can take well over the usual
+  // wait, so it is given longer.
   bool Start() {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -153,7 +155,7 @@ protected:
     if (!::CreateProcessW(Program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                           Folder.c_str(), &startup, &Process))
       return false;
-    return WaitFor([&] { return (Window = Find(L"TMain")) != nullptr; });
+    return WaitFor([&] { return (Window = Find(L"TMain")) != nullptr; }, 30s);
   }
 
   DWORD ProcessId() const { return Process.dwProcessId; }
