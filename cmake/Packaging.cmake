@@ -1,7 +1,6 @@
 # The Debian package: `cpack` in the build folder writes dravenquill_<version>_<arch>.deb
 # from the install rules. Included once, from resources/CMakeLists.txt, which
 # finds DQ_GZIP.
-include(GNUInstallDirs)
 
 set(DQ_MAINTAINER "The Dravenquill developers <dravenquill@users.noreply.github.com>")
 set(DQ_PACKAGE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/dravenquill)

@@ -8,7 +8,9 @@ set(CMAKE_C_COMPILER ${DQ_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${DQ_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${DQ_MINGW_PREFIX}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${DQ_MINGW_PREFIX})
+# Debian's MinGW-w64 files, and what the project's scripts build for it
+# (scripts/mingw-googletest.sh).
+set(CMAKE_FIND_ROOT_PATH /usr/${DQ_MINGW_PREFIX} /usr/local/${DQ_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -37,10 +37,10 @@ cxx=${FUZZ_CXX:-clang++}
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -Wall -Wextra
        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I "$root")
 
-# Warnings are errors in the test command's builds, these included.
-case "${DQ_WERROR:-}" in
-  ON | On | on | 1 | TRUE | True | true | YES | Yes | yes) flags+=(-Werror) ;;
-esac
+# The caller's CXXFLAGS come last, as in the CMake builds: the test command's
+# -Werror makes warnings errors here too.
+read -r -a extra_flags <<<"${CXXFLAGS:-}"
+flags+=("${extra_flags[@]}")
 
 mkdir -p "$build"
 for target in "${targets[@]}"; do

@@ -11,7 +11,7 @@ cd "$root"
 bash scripts/setup.sh windows
 
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 cmake --build build-windows -j "$(nproc 2>/dev/null || echo 2)" --target dravenquill windows_zip
 echo "Wrote $root/build-windows/Dravenquill.exe"
 echo "Wrote $(ls "$root"/build-windows/Dravenquill-*-windows-x64.zip)"

@@ -10,7 +10,7 @@ cd "$root"
 
 bash scripts/setup.sh
 
-cmake -S . -B build -G Ninja
+cmake -S . -B build -G Ninja -DBUILD_TESTING=OFF
 cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target dravenquill
 program="$root/build/forms/dravenquill"
 

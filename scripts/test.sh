@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Sets everything up, then builds and tests four ways:
-#   1. the README's package recipe exactly as written there (a Release build in
-#      build/ and its .deb), then every test on that build, the package's
+#   1. the README's package recipe exactly as written there (a Release build of
+#      the program alone in build/, and its .deb), then the same build with
+#      the tests and benchmarks added, and every test on it, the package's
 #      checks included;
 #   2. a Debug build under AddressSanitizer + UndefinedBehaviorSanitizer in
 #      build-sanitize/, with every test;
 #   3. 30 s of fuzzing per target;
-#   4. the README's Windows build command as written there
-#      (build-windows/Dravenquill.exe), then the Windows tests under Wine.
-# Every build made here treats warnings as errors (DQ_WERROR=ON); a user's
-# build does not.
+#   4. the README's Windows build command as written there (the program alone
+#      in build-windows/), then the same build with the tests added, and the
+#      Windows tests under Wine.
+# Every build made here treats warnings as errors: CXXFLAGS=-Werror, which
+# CMake takes as its first configure's flags, so the README's recipes run as
+# written (by hand: -DCMAKE_COMPILE_WARNING_AS_ERROR=ON). A user's build
+# does not.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,7 +21,7 @@ cd "$root"
 
 bash scripts/setup.sh
 
-export DQ_WERROR=ON
+export CXXFLAGS="${CXXFLAGS:+$CXXFLAGS }-Werror"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # The first sh block under the README's "From the Debian package" heading.
@@ -40,6 +44,12 @@ recipe=$(readme_recipe)
 echo "=== build: the README's package recipe ==="
 printf '%s\n' "$recipe"
 bash -euo pipefail -c "$recipe"
+grep -q '^BUILD_TESTING:BOOL=OFF$' build/CMakeCache.txt || {
+  echo "the package recipe builds the tests: it must build the program alone" >&2
+  exit 1
+}
+cmake -S . -B build -DBUILD_TESTING=ON
+cmake --build build -j "$jobs"
 run_tests build
 
 echo "=== build-sanitize: configure, build, test ==="
@@ -55,5 +65,7 @@ bash fuzz/run.sh --seconds 30
 
 echo "=== build-windows: the README's Windows build command, then the tests under Wine ==="
 bash scripts/build-windows.sh
+bash scripts/mingw-googletest.sh
+cmake -S . -B build-windows -DBUILD_TESTING=ON
 cmake --build build-windows -j "$jobs"
 run_tests build-windows

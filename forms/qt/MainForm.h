@@ -7,7 +7,7 @@
 #include "platform/MemorySource.h"
 #include "platform/ProgramFile.h"
 #include "platform/TaskbarBackend.h"
-#include "settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QWidget>
 #include <memory>

@@ -7,7 +7,7 @@
 #include "platform/MemorySource.h"
 #include "platform/ProgramFile.h"
 #include "platform/windows/TaskbarList.h"
-#include "settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <array>
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "BadSettingsFiles.h"
 #include "StoreTestSupport.h"
-#include "settings/IniFile.h"
+#include "platform/IniFile.h"
 #include "settings/Settings.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "forms/qt/MainForm.h"
 #include "forms/qt/components/ErrorDisplay.h"
 #include "forms/qt/components/StateProgressBar.h"
-#include "settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QAction>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 //
 //   settings_read_timing [--rounds N] [--folder DIR]
 
-#include "settings/IniFile.h"
+#include "platform/IniFile.h"
 #include "settings/Settings.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 // cache, so the side file needs no sync: every line written before the kill is
 // there for the driver to read.
 
-#include "settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <chrono>
 #include <csignal>

@@ -3,7 +3,7 @@
 // someone else, quick or stuck.
 
 #include "StoreTestSupport.h"
-#include "settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <chrono>
 #include <csignal>

@@ -5,7 +5,7 @@
 // namespace.
 
 #include "StoreTestSupport.h"
-#include "settings/IniFile.h"
+#include "platform/IniFile.h"
 #include "settings/Settings.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 // Each log line is one WriteFile, which a kill cannot cut, so every complete
 // line but the last is a write that finished. Exits 3 when a write fails.
 #include "platform/windows/WideText.h"
-#include "settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <cstdint>
 #include <string>

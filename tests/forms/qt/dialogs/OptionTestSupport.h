@@ -5,7 +5,7 @@
 #include "DialogTestSupport.h"
 #include "forms/qt/OptionDialog.h"
 #include "forms/qt/components/SpinEdit.h"
-#include "settings/IniFile.h"
+#include "platform/IniFile.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // the program reads: TIniFile::ReadString on a file on disk. The README's
 // settings section lists the same rules.
 
-#include "settings/IniFile.h"
+#include "platform/IniFile.h"
 #include "tests/settings/Utf16Bytes.h"
 
 #include <filesystem>
