@@ -45,7 +45,9 @@ struct TUnitCase {
   const char *Expected;
 };
 
-void PrintTo(const TUnitCase &unitCase, std::ostream *out) { *out << unitCase.Name; }
+void PrintTo(const TUnitCase &unitCase, std::ostream *out) {
+  *out << unitCase.Name;
+}
 
 class UnitTable : public ::testing::TestWithParam<TUnitCase> {};
 

@@ -110,8 +110,8 @@ void TBadSettingsWindowTest::startsTicksAndWritesOnlyTheOneKey() {
 
   QStringList errors;
   const TErrorRecorder recorder(errors);
-  auto reading = std::make_shared<TSteeredMemory::TReading>(
-      TSteeredMemory::TReading{Load, Avail, Total});
+  auto reading =
+      std::make_shared<TSteeredMemory::TReading>(TSteeredMemory::TReading{Load, Avail, Total});
   QElapsedTimer clock;
   clock.start();
   TMain window(std::make_unique<TSteeredMemory>(reading), folder / "dravenquill",

@@ -10,7 +10,6 @@
 // tests and exe_check.sh.
 
 #include "ProgramTestSupport.h"
-
 #include "forms/win32/ResourceIds.h"
 #include "tests/win32/AccessibleView.h"
 

@@ -4,8 +4,8 @@
 // each value to LOG just before writing it; COUNT writes, or until killed.
 // Each log line is one WriteFile, which a kill cannot cut, so every complete
 // line but the last is a write that finished. Exits 3 when a write fails.
-#include "platform/windows/WideText.h"
 #include "platform/IniFile.h"
+#include "platform/windows/WideText.h"
 
 #include <cstdint>
 #include <string>
