@@ -99,6 +99,9 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
   Main = this;
   // A failure here is reported and creation goes on: the window still shows.
   RunHandler([this] { FormCreate(); });
+  // One reading before the window shows: its title and bar hold the load
+  // from the first moment, and a screen reader announces real values, once.
+  RunHandler([this] { RefTimerTimer(); });
 }
 
 TMain::~TMain() {
