@@ -11,14 +11,17 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
+#include <memory>
 
 namespace dq {
 
@@ -27,6 +30,9 @@ TMain *Main = nullptr;
 namespace {
 
 constexpr int RefreshIntervalMs = 100;
+// How long a menu opened from the keyboard waits for the keyboard focus
+// before its first item is selected all the same.
+constexpr int FirstItemFallbackMs = 300;
 
 // Binds a menu item to an action as a form library's action link does: the
 // item shows the action's caption and check mark and, when chosen, executes
@@ -179,7 +185,7 @@ void TMain::ApplyStayOnTop(bool stayOnTop) {
 }
 
 void TMain::contextMenuEvent(QContextMenuEvent *event) {
-  PopupRightMenu(event->globalPos());
+  PopupRightMenu(event->globalPos(), event->reason() == QContextMenuEvent::Keyboard);
   event->accept();
 }
 
@@ -188,15 +194,60 @@ void TMain::keyPressEvent(QKeyEvent *event) {
   // Menu key into a context-menu event.
   if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
     const QPoint cursor = QCursor::pos();
-    PopupRightMenu(rect().contains(mapFromGlobal(cursor)) ? cursor : mapToGlobal(rect().center()));
+    PopupRightMenu(rect().contains(mapFromGlobal(cursor)) ? cursor : mapToGlobal(rect().center()),
+                   true);
     event->accept();
     return;
   }
   QWidget::keyPressEvent(event);
 }
 
-void TMain::PopupRightMenu(const QPoint &globalPos) {
-  RightMenu().popup(globalPos);
+void TMain::PopupRightMenu(const QPoint &globalPos, bool fromKeyboard) {
+  QMenu &menu = RightMenu();
+  menu.popup(globalPos);
+  if (fromKeyboard) {
+    SelectFirstItemOnceOpen(menu);
+  }
+}
+
+void TMain::SelectFirstItemOnceOpen(QMenu &menu) {
+  // From the keyboard the first item is selected, as Windows does, so the
+  // keys go on from there and a screen reader says where the user is; a
+  // menu with nothing selected is silent. Not at once: as the popup takes
+  // the keyboard, Qt tells screen readers that this window is active, and
+  // told after the item that would draw them off it. So the item is selected
+  // once the popup has the focus (or after a moment, where a platform never
+  // gives it).
+  const QPointer<QMenu> opened(&menu);
+  const auto select = [opened] {
+    if (opened.isNull() || !opened->isVisible() || opened->activeAction() != nullptr) {
+      return; // closed meanwhile, or a key already chose
+    }
+    for (QAction *item : opened->actions()) {
+      if (!item->isSeparator() && item->isEnabled() && item->isVisible()) {
+        opened->setActiveAction(item);
+        return;
+      }
+    }
+  };
+  if (QGuiApplication::focusWindow() != nullptr &&
+      QGuiApplication::focusWindow() == menu.windowHandle()) {
+    QTimer::singleShot(0, &menu, select);
+    return;
+  }
+  const auto focused = std::make_shared<QMetaObject::Connection>();
+  *focused = connect(qApp, &QGuiApplication::focusWindowChanged, &menu,
+                     [opened, focused, select](QWindow *window) {
+                       if (opened.isNull() || window != opened->windowHandle()) {
+                         return;
+                       }
+                       QObject::disconnect(*focused);
+                       QTimer::singleShot(0, opened.data(), select);
+                     });
+  QTimer::singleShot(FirstItemFallbackMs, &menu, [focused, select] {
+    QObject::disconnect(*focused);
+    select();
+  });
 }
 
 QMenu &TMain::RightMenu() {
@@ -204,8 +255,23 @@ QMenu &TMain::RightMenu() {
     Menu = new QMenu(this);
     Menu->setObjectName(QStringLiteral("RightMenu"));
     Menu->addActions({Form->O1, Form->N1, Form->N2, Form->A1});
+    // Focus never left the bar as far as Qt knows, so it tells screen
+    // readers nothing when the menu closes; they would stay on the vanished
+    // item. A chosen command that opens a dialog leaves the window inactive,
+    // and the dialog speaks for itself.
+    connect(Menu, &QMenu::aboutToHide, this,
+            [this] { QTimer::singleShot(0, this, [this] { AnnounceFocus(); }); });
   }
   return *Menu;
+}
+
+void TMain::AnnounceFocus() {
+  QWidget *focus = focusWidget();
+  if (focus == nullptr || !isActiveWindow() || QApplication::activePopupWidget() != nullptr) {
+    return;
+  }
+  QAccessibleEvent focused(focus, QAccessible::Focus);
+  QAccessible::updateAccessibility(&focused);
 }
 
 void TMain::SetCaption(std::string_view text) {

@@ -67,10 +67,15 @@ private:
 
   // Switches stacking in place; no window call when it is already in force.
   void ApplyStayOnTop(bool stayOnTop);
-  void PopupRightMenu(const QPoint &globalPos);
+  // Opens RightMenu at globalPos; from the keyboard its first item is selected.
+  void PopupRightMenu(const QPoint &globalPos, bool fromKeyboard);
+  // Selects the first item of the menu just opened, once it has the keyboard.
+  void SelectFirstItemOnceOpen(QMenu &menu);
   // The popup menu, made on its first opening: an idle gauge never needs it.
   QMenu &RightMenu();
   void SetCaption(std::string_view text) override;
+  // Tells screen readers where the focus is while this window is active.
+  void AnnounceFocus();
 
   std::unique_ptr<Ui::TMain> Form;
   QTimer *RefTimer = nullptr;

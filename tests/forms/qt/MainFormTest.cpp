@@ -238,13 +238,15 @@ void TMainFormTest::popupMenuShowsTheActionsCaptions() {
 
 void TMainFormTest::popupMenuOpens_data() {
   QTest::addColumn<QString>("how");
-  QTest::newRow("right click on the bar") << "right click";
-  QTest::newRow("Menu key") << "menu key";
-  QTest::newRow("Shift+F10") << "shift f10";
+  QTest::addColumn<QString>("selected"); // the item selected as it opens
+  QTest::newRow("right click on the bar") << "right click" << "";
+  QTest::newRow("Menu key") << "menu key" << "O1";
+  QTest::newRow("Shift+F10") << "shift f10" << "O1";
 }
 
 void TMainFormTest::popupMenuOpens() {
   QFETCH(QString, how);
+  QFETCH(QString, selected);
   TWindowFixture fixture;
   fixture.Window->show();
   QVERIFY(QTest::qWaitForWindowExposed(fixture.Window.get()));
@@ -264,6 +266,16 @@ void TMainFormTest::popupMenuOpens() {
     QTest::keyClick(fixture.Window.get(), Qt::Key_F10, Qt::ShiftModifier);
   }
   QTRY_VERIFY(fixture.Menu() != nullptr && fixture.Menu()->isVisible());
+  // From the keyboard the first item is selected, so the keys go on from
+  // there and a screen reader names it; a click selects nothing.
+  const auto activeName = [&] {
+    const QAction *active = fixture.Menu()->activeAction();
+    return active != nullptr ? active->objectName() : QString();
+  };
+  if (selected.isEmpty()) {
+    QTest::qWait(500);
+  }
+  QTRY_COMPARE(activeName(), selected);
   fixture.Menu()->close();
 }
 
