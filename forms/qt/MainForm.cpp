@@ -4,6 +4,7 @@
 #include "forms/qt/AboutDialog.h"
 #include "forms/qt/Application.h"
 #include "forms/qt/OptionDialog.h"
+#include "forms/qt/components/Notice.h"
 #include "forms/qt/components/SpinEdit.h"
 #include "platform/SettingsLocation.h"
 #include "settings/Settings.h"
@@ -53,10 +54,32 @@ void BindItem(QAction *item, QAction *action) {
 }
 
 // The window is the program's one frame; as a plain QWidget it would be
-// announced as a "filler" with nothing around it.
+// announced as a "filler" with nothing around it. Its notice, which has no
+// widget, is its last child.
+class TMainAccessible final : public QAccessibleWidget {
+public:
+  explicit TMainAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+  int childCount() const override {
+    return QAccessibleWidget::childCount() + (TNotice::AccessibleOf(*object()) != nullptr ? 1 : 0);
+  }
+  QAccessibleInterface *child(int index) const override {
+    if (index == QAccessibleWidget::childCount()) {
+      return TNotice::AccessibleOf(*object());
+    }
+    return QAccessibleWidget::child(index);
+  }
+  int indexOfChild(const QAccessibleInterface *child) const override {
+    if (child != nullptr && child == TNotice::AccessibleOf(*object())) {
+      return QAccessibleWidget::childCount();
+    }
+    return QAccessibleWidget::indexOfChild(child);
+  }
+};
+
 QAccessibleInterface *MainWindowAccessible(const QString &className, QObject *object) {
   if (object->isWidgetType() && className == QLatin1String(TMain::staticMetaObject.className())) {
-    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return new TMainAccessible(static_cast<QWidget *>(object));
   }
   return nullptr;
 }
@@ -101,6 +124,16 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
   RefTimer->start();
 
   MemoryTaskBar = std::make_unique<TTaskbar>(std::move(taskbarBackend));
+
+  // A stage change is told while the bar has the focus, so a screen reader
+  // hears it where the user is, once per change.
+  Notice = new TNotice(this);
+  connect(Form->MemoryBar, &TStateProgressBar::StageChanged, this,
+          [this](const QString &description) {
+            if (Form->MemoryBar->hasFocus()) {
+              Notice->Announce(description);
+            }
+          });
 
   Main = this;
   // A failure here is reported and creation goes on: the window still shows.

@@ -22,6 +22,8 @@ class TMain;
 
 namespace dq {
 
+class TNotice;
+
 // The program's one lasting window: a fixed 424x21 strip filled by the memory
 // bar, refreshed every 100 ms, with the load and the amounts in its title and
 // a popup menu leading to the options, stay-on-top and the about box.
@@ -80,6 +82,7 @@ private:
   std::unique_ptr<Ui::TMain> Form;
   QTimer *RefTimer = nullptr;
   QMenu *Menu = nullptr;
+  TNotice *Notice = nullptr;
   std::unique_ptr<TTaskbar> MemoryTaskBar;
   std::unique_ptr<IMemorySource> Memory;
   TRefreshTick Tick;
