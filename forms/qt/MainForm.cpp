@@ -134,6 +134,7 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
               Notice->Announce(description);
             }
           });
+  QAccessible::installActivationObserver(this);
 
   Main = this;
   // A failure here is reported and creation goes on: the window still shows.
@@ -144,6 +145,7 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
 }
 
 TMain::~TMain() {
+  QAccessible::removeActivationObserver(this);
   if (Main == this) {
     Main = nullptr;
   }
@@ -296,6 +298,28 @@ QMenu &TMain::RightMenu() {
             [this] { QTimer::singleShot(0, this, [this] { AnnounceFocus(); }); });
   }
   return *Menu;
+}
+
+void TMain::accessibilityActiveChanged(bool active) {
+  // Qt's bridge to screen readers comes up on its own schedule, at times
+  // only after the window has been shown and activated; what it would have
+  // told of the activation and the focus then is lost, and a screen reader
+  // stays silent. Once the bridge is ready (after this call returns), tell
+  // it again.
+  if (active) {
+    QTimer::singleShot(0, this, [this] { AnnounceActivation(); });
+  }
+}
+
+void TMain::AnnounceActivation() {
+  if (!isActiveWindow() || !QAccessible::isActive()) {
+    return; // activation to come is told as it happens
+  }
+  QAccessible::State changed;
+  changed.active = true;
+  QAccessibleStateChangeEvent activated(this, changed);
+  QAccessible::updateAccessibility(&activated);
+  AnnounceFocus();
 }
 
 void TMain::AnnounceFocus() {

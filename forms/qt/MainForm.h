@@ -9,6 +9,7 @@
 #include "platform/TaskbarBackend.h"
 #include "settings/IniFile.h"
 
+#include <QAccessible>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -27,7 +28,7 @@ class TNotice;
 // The program's one lasting window: a fixed 424x21 strip filled by the memory
 // bar, refreshed every 100 ms, with the load and the amounts in its title and
 // a popup menu leading to the options, stay-on-top and the about box.
-class TMain : public QWidget, private ICaptionTarget {
+class TMain : public QWidget, private ICaptionTarget, private QAccessible::ActivationObserver {
   Q_OBJECT
 
 public:
@@ -76,6 +77,9 @@ private:
   // The popup menu, made on its first opening: an idle gauge never needs it.
   QMenu &RightMenu();
   void SetCaption(std::string_view text) override;
+  void accessibilityActiveChanged(bool active) override;
+  // Tells screen readers that this window is active and where its focus is.
+  void AnnounceActivation();
   // Tells screen readers where the focus is while this window is active.
   void AnnounceFocus();
 
