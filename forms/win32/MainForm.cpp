@@ -76,6 +76,9 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
   Main = this;
   // A failure here is reported and creation goes on: the window still shows.
   RunHandler(Window, [this] { FormCreate(); });
+  // One reading before the window shows: its title and bar hold the load
+  // from the first moment, and a screen reader announces real values.
+  RunHandler(Window, [this] { RefTimerTimer(); });
 }
 
 TMain::~TMain() {

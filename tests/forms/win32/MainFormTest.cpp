@@ -70,7 +70,9 @@ TEST_F(Win32MainForm, IsAFixedStripFilledByTheBar) {
   Open();
   const HWND window = Form->Handle();
   EXPECT_EQ(test::ClassNameOf(window), L"TMain");
-  EXPECT_EQ(Title(), L"") << "empty until the first tick";
+  // A reading is shown from the start, before the first tick of the timer.
+  EXPECT_EQ(Title(), L"57%(432013312Byte/1006632960Byte)");
+  EXPECT_EQ(BarPosition(), 57);
 
   RECT client{};
   ::GetClientRect(window, &client);
