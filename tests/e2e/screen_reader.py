@@ -158,6 +158,7 @@ class Steps:
         self.orca = orca
         self.arguments = arguments
         self.program = None
+        self.failures = []
 
     def set_load(self, load):
         # Same length every time, written in one go over the old text.
@@ -197,7 +198,16 @@ class Steps:
              'mount --bind "$1" /proc/meminfo && exec "$2"', "sh", self.arguments.meminfo,
              self.arguments.program])
 
-    def run(self, row, action, heard=(), once=(), never=(), check=None):
+    def run(self, row, action, **wanted):
+        """One step of the table; a step that fails is reported and the next
+        one goes on, so one run tells every row."""
+        try:
+            self.step(row, action, **wanted)
+        except Failure as failure:
+            print("FAIL: %s" % failure, file=sys.stderr)
+            self.failures.append(row)
+
+    def step(self, row, action, heard=(), once=(), never=(), check=None):
         start = len(self.orca.heard())
         action()
         wait_for("%s: %r" % (row, heard), lambda: in_order(heard, self.orca.heard(start)))
@@ -322,6 +332,8 @@ def main():
         run("bridge after activation",
             lambda: stand_in.append(announce_a11y_bus(arguments.late_bus, a11y_bus)),
             heard=["frame", "メモリ使用率"])
+        if steps.failures:
+            raise Failure("%d steps failed: %s" % (len(steps.failures), ", ".join(steps.failures)))
     except Failure as failure:
         print("FAIL: %s" % failure, file=sys.stderr)
         return 1
