@@ -152,8 +152,8 @@ void TAbout::FormCreate() {
   const std::wstring markup =
       L"<a href=\"" + platform::Widen(DQ_HOMEPAGE) + L"\">" + AccessLinkText + L"</a> ";
   ::SetDlgItemTextW(Handle, IDC_ABOUT_ACCESSLINK, markup.c_str());
-  ::SetWindowSubclass(::GetDlgItem(Handle, IDC_ABOUT_ACCESSLINK), LinkKeysProc,
-                      LinkKeysSubclassId, 0);
+  ::SetWindowSubclass(::GetDlgItem(Handle, IDC_ABOUT_ACCESSLINK), LinkKeysProc, LinkKeysSubclassId,
+                      0);
   // The link control's text is its markup; a screen reader is told the
   // anchor's text, that it is a link, and how to follow it.
   const HWND dialog = Handle;

@@ -239,9 +239,12 @@ void TMainFormTest::popupMenuShowsTheActionsCaptions() {
 void TMainFormTest::popupMenuOpens_data() {
   QTest::addColumn<QString>("how");
   QTest::addColumn<QString>("selected"); // the item selected as it opens
-  QTest::newRow("right click on the bar") << "right click" << "";
-  QTest::newRow("Menu key") << "menu key" << "O1";
-  QTest::newRow("Shift+F10") << "shift f10" << "O1";
+  QTest::newRow("right click on the bar") << "right click"
+                                          << "";
+  QTest::newRow("Menu key") << "menu key"
+                            << "O1";
+  QTest::newRow("Shift+F10") << "shift f10"
+                             << "O1";
 }
 
 void TMainFormTest::popupMenuOpens() {
