@@ -48,8 +48,9 @@
 #              over the window is printed per run for context only.
 #   Start-up   exec to the first load title ("..%(..") on the program's first
 #              mapped top-level window, from the X server's MapNotify and
-#              PropertyNotify (bench/map_probe): Dravenquill and the least
-#              program both set it on their first 100 ms tick. xosview's title
+#              PropertyNotify (bench/map_probe): the least program sets it on
+#              its first 100 ms tick, Dravenquill before its window first
+#              shows. xosview's title
 #              never changes, so its figure is exec to its window's map. The
 #              median of K+1 starts per run, one program at a time, in an order
 #              that rotates from run to run, after one unmeasured start that

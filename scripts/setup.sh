@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  orca speech-dispatcher speech-dispatcher-espeak-ng # what a screen reader speaks, in a test
   xvfb xauth x11-utils xdotool openbox imagemagick xosview xfonts-base
   libxcb-xtest0-dev # the benchmarks' probe types and clicks as a user would
   weston xwayland qt6-wayland

@@ -42,6 +42,9 @@ TAbout::TAbout(QWidget *owner)
 
   connect(AccessLink, &QLabel::linkActivated, this, &TAbout::AccessLinkLinkClick);
   connect(OK, &QPushButton::clicked, this, [this] { done(mrOk); });
+  // The box opens on OK, so Enter closes it as Escape does; Enter and Space
+  // follow the link once Tab has brought the focus there.
+  OK->setFocus(Qt::OtherFocusReason);
 
   FormCreate();
 }

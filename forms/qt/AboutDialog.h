@@ -17,8 +17,9 @@ namespace dq {
 
 // The about box: name and version, the notice line, the desktop's generic
 // application icon and a link to the project's site. Reads and writes no
-// settings. exec() gives mrOk through OK, Enter or Escape, mrCancel through
-// the close box.
+// settings. It opens with the focus on OK. exec() gives mrOk through OK,
+// Enter (unless the link has the focus) or Escape, mrCancel through the close
+// box.
 class TAbout : public QDialog {
   Q_OBJECT
 

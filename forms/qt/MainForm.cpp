@@ -4,6 +4,7 @@
 #include "forms/qt/AboutDialog.h"
 #include "forms/qt/Application.h"
 #include "forms/qt/OptionDialog.h"
+#include "forms/qt/components/Notice.h"
 #include "forms/qt/components/SpinEdit.h"
 #include "platform/SettingsLocation.h"
 #include "settings/Settings.h"
@@ -11,14 +12,17 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
+#include <memory>
 
 namespace dq {
 
@@ -27,6 +31,9 @@ TMain *Main = nullptr;
 namespace {
 
 constexpr int RefreshIntervalMs = 100;
+// How long a menu opened from the keyboard waits for the keyboard focus
+// before its first item is selected all the same.
+constexpr int FirstItemFallbackMs = 300;
 
 // Binds a menu item to an action as a form library's action link does: the
 // item shows the action's caption and check mark and, when chosen, executes
@@ -47,10 +54,32 @@ void BindItem(QAction *item, QAction *action) {
 }
 
 // The window is the program's one frame; as a plain QWidget it would be
-// announced as a "filler" with nothing around it.
+// announced as a "filler" with nothing around it. Its notice, which has no
+// widget, is its last child.
+class TMainAccessible final : public QAccessibleWidget {
+public:
+  explicit TMainAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+  int childCount() const override {
+    return QAccessibleWidget::childCount() + (TNotice::AccessibleOf(*object()) != nullptr ? 1 : 0);
+  }
+  QAccessibleInterface *child(int index) const override {
+    if (index == QAccessibleWidget::childCount()) {
+      return TNotice::AccessibleOf(*object());
+    }
+    return QAccessibleWidget::child(index);
+  }
+  int indexOfChild(const QAccessibleInterface *child) const override {
+    if (child != nullptr && child == TNotice::AccessibleOf(*object())) {
+      return QAccessibleWidget::childCount();
+    }
+    return QAccessibleWidget::indexOfChild(child);
+  }
+};
+
 QAccessibleInterface *MainWindowAccessible(const QString &className, QObject *object) {
   if (object->isWidgetType() && className == QLatin1String(TMain::staticMetaObject.className())) {
-    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return new TMainAccessible(static_cast<QWidget *>(object));
   }
   return nullptr;
 }
@@ -96,12 +125,27 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
 
   MemoryTaskBar = std::make_unique<TTaskbar>(std::move(taskbarBackend));
 
+  // A stage change is told while the bar has the focus, so a screen reader
+  // hears it where the user is, once per change.
+  Notice = new TNotice(this);
+  connect(Form->MemoryBar, &TStateProgressBar::StageChanged, this,
+          [this](const QString &description) {
+            if (Form->MemoryBar->hasFocus()) {
+              Notice->Announce(description);
+            }
+          });
+  QAccessible::installActivationObserver(this);
+
   Main = this;
   // A failure here is reported and creation goes on: the window still shows.
   RunHandler([this] { FormCreate(); });
+  // One reading before the window shows: its title and bar hold the load
+  // from the first moment, and a screen reader announces real values, once.
+  RunHandler([this] { RefTimerTimer(); });
 }
 
 TMain::~TMain() {
+  QAccessible::removeActivationObserver(this);
   if (Main == this) {
     Main = nullptr;
   }
@@ -176,7 +220,7 @@ void TMain::ApplyStayOnTop(bool stayOnTop) {
 }
 
 void TMain::contextMenuEvent(QContextMenuEvent *event) {
-  PopupRightMenu(event->globalPos());
+  PopupRightMenu(event->globalPos(), event->reason() == QContextMenuEvent::Keyboard);
   event->accept();
 }
 
@@ -185,15 +229,60 @@ void TMain::keyPressEvent(QKeyEvent *event) {
   // Menu key into a context-menu event.
   if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
     const QPoint cursor = QCursor::pos();
-    PopupRightMenu(rect().contains(mapFromGlobal(cursor)) ? cursor : mapToGlobal(rect().center()));
+    PopupRightMenu(rect().contains(mapFromGlobal(cursor)) ? cursor : mapToGlobal(rect().center()),
+                   true);
     event->accept();
     return;
   }
   QWidget::keyPressEvent(event);
 }
 
-void TMain::PopupRightMenu(const QPoint &globalPos) {
-  RightMenu().popup(globalPos);
+void TMain::PopupRightMenu(const QPoint &globalPos, bool fromKeyboard) {
+  QMenu &menu = RightMenu();
+  menu.popup(globalPos);
+  if (fromKeyboard) {
+    SelectFirstItemOnceOpen(menu);
+  }
+}
+
+void TMain::SelectFirstItemOnceOpen(QMenu &menu) {
+  // From the keyboard the first item is selected, as Windows does, so the
+  // keys go on from there and a screen reader says where the user is; a
+  // menu with nothing selected is silent. Not at once: as the popup takes
+  // the keyboard, Qt tells screen readers that this window is active, and
+  // told after the item that would draw them off it. So the item is selected
+  // once the popup has the focus (or after a moment, where a platform never
+  // gives it).
+  const QPointer<QMenu> opened(&menu);
+  const auto select = [opened] {
+    if (opened.isNull() || !opened->isVisible() || opened->activeAction() != nullptr) {
+      return; // closed meanwhile, or a key already chose
+    }
+    for (QAction *item : opened->actions()) {
+      if (!item->isSeparator() && item->isEnabled() && item->isVisible()) {
+        opened->setActiveAction(item);
+        return;
+      }
+    }
+  };
+  if (QGuiApplication::focusWindow() != nullptr &&
+      QGuiApplication::focusWindow() == menu.windowHandle()) {
+    QTimer::singleShot(0, &menu, select);
+    return;
+  }
+  const auto focused = std::make_shared<QMetaObject::Connection>();
+  *focused = connect(qApp, &QGuiApplication::focusWindowChanged, &menu,
+                     [opened, focused, select](QWindow *window) {
+                       if (opened.isNull() || window != opened->windowHandle()) {
+                         return;
+                       }
+                       QObject::disconnect(*focused);
+                       QTimer::singleShot(0, opened.data(), select);
+                     });
+  QTimer::singleShot(FirstItemFallbackMs, &menu, [focused, select] {
+    QObject::disconnect(*focused);
+    select();
+  });
 }
 
 QMenu &TMain::RightMenu() {
@@ -201,8 +290,45 @@ QMenu &TMain::RightMenu() {
     Menu = new QMenu(this);
     Menu->setObjectName(QStringLiteral("RightMenu"));
     Menu->addActions({Form->O1, Form->N1, Form->N2, Form->A1});
+    // Focus never left the bar as far as Qt knows, so it tells screen
+    // readers nothing when the menu closes; they would stay on the vanished
+    // item. A chosen command that opens a dialog leaves the window inactive,
+    // and the dialog speaks for itself.
+    connect(Menu, &QMenu::aboutToHide, this,
+            [this] { QTimer::singleShot(0, this, [this] { AnnounceFocus(); }); });
   }
   return *Menu;
+}
+
+void TMain::accessibilityActiveChanged(bool active) {
+  // Qt's bridge to screen readers comes up on its own schedule, at times
+  // only after the window has been shown and activated; what it would have
+  // told of the activation and the focus then is lost, and a screen reader
+  // stays silent. Once the bridge is ready (after this call returns), tell
+  // it again.
+  if (active) {
+    QTimer::singleShot(0, this, [this] { AnnounceActivation(); });
+  }
+}
+
+void TMain::AnnounceActivation() {
+  if (!isActiveWindow() || !QAccessible::isActive()) {
+    return; // activation to come is told as it happens
+  }
+  QAccessible::State changed;
+  changed.active = true;
+  QAccessibleStateChangeEvent activated(this, changed);
+  QAccessible::updateAccessibility(&activated);
+  AnnounceFocus();
+}
+
+void TMain::AnnounceFocus() {
+  QWidget *focus = focusWidget();
+  if (focus == nullptr || !isActiveWindow() || QApplication::activePopupWidget() != nullptr) {
+    return;
+  }
+  QAccessibleEvent focused(focus, QAccessible::Focus);
+  QAccessible::updateAccessibility(&focused);
 }
 
 void TMain::SetCaption(std::string_view text) {

@@ -9,6 +9,7 @@
 #include "platform/TaskbarBackend.h"
 #include "platform/IniFile.h"
 
+#include <QAccessible>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -22,10 +23,12 @@ class TMain;
 
 namespace dq {
 
+class TNotice;
+
 // The program's one lasting window: a fixed 424x21 strip filled by the memory
 // bar, refreshed every 100 ms, with the load and the amounts in its title and
 // a popup menu leading to the options, stay-on-top and the about box.
-class TMain : public QWidget, private ICaptionTarget {
+class TMain : public QWidget, private ICaptionTarget, private QAccessible::ActivationObserver {
   Q_OBJECT
 
 public:
@@ -67,14 +70,23 @@ private:
 
   // Switches stacking in place; no window call when it is already in force.
   void ApplyStayOnTop(bool stayOnTop);
-  void PopupRightMenu(const QPoint &globalPos);
+  // Opens RightMenu at globalPos; from the keyboard its first item is selected.
+  void PopupRightMenu(const QPoint &globalPos, bool fromKeyboard);
+  // Selects the first item of the menu just opened, once it has the keyboard.
+  void SelectFirstItemOnceOpen(QMenu &menu);
   // The popup menu, made on its first opening: an idle gauge never needs it.
   QMenu &RightMenu();
   void SetCaption(std::string_view text) override;
+  void accessibilityActiveChanged(bool active) override;
+  // Tells screen readers that this window is active and where its focus is.
+  void AnnounceActivation();
+  // Tells screen readers where the focus is while this window is active.
+  void AnnounceFocus();
 
   std::unique_ptr<Ui::TMain> Form;
   QTimer *RefTimer = nullptr;
   QMenu *Menu = nullptr;
+  TNotice *Notice = nullptr;
   std::unique_ptr<TTaskbar> MemoryTaskBar;
   std::unique_ptr<IMemorySource> Memory;
   TRefreshTick Tick;

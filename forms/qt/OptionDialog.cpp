@@ -5,6 +5,7 @@
 #include "forms/ModalResult.h"
 #include "forms/qt/components/DesktopActions.h"
 #include "forms/qt/components/DialogPlacement.h"
+#include "forms/qt/components/DropDownAccessible.h"
 #include "forms/qt/components/FocusRing.h"
 #include "forms/qt/components/SpinEdit.h"
 #include "settings/Settings.h"
@@ -30,6 +31,7 @@ QIcon ButtonIcon(const QWidget &button, const QString &themeName, QStyle::Standa
 
 TOption::TOption(QWidget *owner)
     : QDialog(owner, DialogFrameFlags()), Form(std::make_unique<Ui::TOption>()) {
+  InstallDropDownAccessible();
   Form->setupUi(this);
   Label5 = Form->Label5;
   MemoryShowUnit = Form->MemoryShowUnit;

@@ -43,6 +43,39 @@ TLinkOpener &LinkOpener() {
   return opener;
 }
 
+constexpr UINT_PTR LinkKeysSubclassId = 1;
+
+// The link control follows its link on Enter alone; Space on the focused link
+// follows it too, as on a button. The key goes no further, so the control
+// never acts on it twice.
+LRESULT CALLBACK LinkKeysProc(HWND link, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR) {
+  switch (message) {
+  case WM_GETDLGCODE:
+    // Keeps the dialog from taking the space for a mnemonic.
+    if (lParam != 0 && reinterpret_cast<const MSG *>(lParam)->wParam == VK_SPACE)
+      return ::DefSubclassProc(link, message, wParam, lParam) | DLGC_WANTCHARS;
+    break;
+  case WM_KEYDOWN:
+    if (wParam == VK_SPACE) {
+      ::PostMessageW(::GetParent(link), FollowLinkMessage, 0, 0);
+      return 0;
+    }
+    break;
+  case WM_CHAR:
+  case WM_KEYUP:
+    if (wParam == (message == WM_CHAR ? L' ' : VK_SPACE))
+      return 0;
+    break;
+  case WM_NCDESTROY:
+    ::RemoveWindowSubclass(link, LinkKeysProc, LinkKeysSubclassId);
+    break;
+  default:
+    break;
+  }
+  return ::DefSubclassProc(link, message, wParam, lParam);
+}
+
 } // namespace
 
 INT_PTR TAbout::ShowModal() {
@@ -74,7 +107,8 @@ INT_PTR TAbout::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     PlaceOverOwner(Handle, Owner);
     FormShow();
     ShowFocusCues(Handle);
-    // Focus on OK, so Enter closes the box rather than following the link.
+    // Focus on OK, so Enter closes the box; on the link (one Tab away),
+    // Enter and Space follow it.
     ::SetFocus(::GetDlgItem(Handle, IDOK));
     return FALSE;
   case WM_COMMAND:
@@ -118,6 +152,8 @@ void TAbout::FormCreate() {
   const std::wstring markup =
       L"<a href=\"" + platform::Widen(DQ_HOMEPAGE) + L"\">" + AccessLinkText + L"</a> ";
   ::SetDlgItemTextW(Handle, IDC_ABOUT_ACCESSLINK, markup.c_str());
+  ::SetWindowSubclass(::GetDlgItem(Handle, IDC_ABOUT_ACCESSLINK), LinkKeysProc, LinkKeysSubclassId,
+                      0);
   // The link control's text is its markup; a screen reader is told the
   // anchor's text, that it is a link, and how to follow it.
   const HWND dialog = Handle;

@@ -19,8 +19,9 @@ public:
   TAbout(const TAbout &) = delete;
   TAbout &operator=(const TAbout &) = delete;
 
-  // Shows the box modally over the owner: mrOk through OK, Enter or Escape,
-  // mrCancel through the close box or the window menu's close command.
+  // Shows the box modally over the owner, the focus on OK: mrOk through OK,
+  // Enter (unless the link has the focus: Enter and Space follow it) or
+  // Escape, mrCancel through the close box or the window menu's close command.
   INT_PTR ShowModal();
 
   // Replaces the way links are opened (tests record them) and returns the

@@ -76,6 +76,9 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
   Main = this;
   // A failure here is reported and creation goes on: the window still shows.
   RunHandler(Window, [this] { FormCreate(); });
+  // One reading before the window shows: its title and bar hold the load
+  // from the first moment, and a screen reader announces real values.
+  RunHandler(Window, [this] { RefTimerTimer(); });
 }
 
 TMain::~TMain() {
@@ -264,7 +267,8 @@ void TMain::ApplyStayOnTop(bool stayOnTop) {
 
 void TMain::PopupRightMenu(LPARAM screenPoint) {
   POINT point{GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
-  if (point.x == -1 && point.y == -1) {
+  const bool fromKeyboard = point.x == -1 && point.y == -1;
+  if (fromKeyboard) {
     // From the keyboard: over the middle of the bar.
     RECT client{};
     ::GetClientRect(Window, &client);
@@ -286,6 +290,11 @@ void TMain::PopupRightMenu(LPARAM screenPoint) {
                        static_cast<UINT>(action.Enabled ? MF_ENABLED : MF_GRAYED);
     ::AppendMenuW(menu, flags, action.Id, action.Caption);
   }
+  // From the keyboard the first item is selected as the menu opens, so the
+  // keys go on from there and a screen reader names it: the menu's own loop
+  // takes this Down key first.
+  if (fromKeyboard)
+    ::PostMessageW(Window, WM_KEYDOWN, VK_DOWN, 0);
   // The choice arrives as WM_COMMAND once the menu has closed.
   ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, point.x, point.y, 0,
                    Window, nullptr);

@@ -255,7 +255,7 @@ def check_about(program, focus, opened, address):
     focus.clear()
     keys("shift+F10", "a")
     dialog = wait_for("the about box", lambda: program.window(pyatspi.ROLE_DIALOG, "バージョン情報"))
-    focus.wait("as the about box opened", pyatspi.ROLE_LINK, "作者のサイトにアクセス")
+    focus.wait("as the about box opened", pyatspi.ROLE_PUSH_BUTTON, "OK")
     link = find(dialog, pyatspi.ROLE_LINK)
     action = link.queryAction()
     names = [action.getName(index) for index in range(action.nActions)]

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 
 namespace dq {
 
@@ -50,7 +51,8 @@ TLinkLabel::TLinkLabel(QWidget *parent) : QLabel(parent) {
   static_cast<void>(accessibleInstalled);
   setTextFormat(Qt::RichText);
   setOpenExternalLinks(false);
-  setTextInteractionFlags(Qt::LinksAccessibleByKeyboard | Qt::LinksAccessibleByMouse);
+  // The keyboard is handled here: the label itself is the link.
+  setTextInteractionFlags(Qt::LinksAccessibleByMouse);
   setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -63,6 +65,18 @@ void TLinkLabel::SetLink(const QString &text, const QString &address, const QStr
 
 void TLinkLabel::Follow() {
   emit linkActivated(Target);
+}
+
+void TLinkLabel::keyPressEvent(QKeyEvent *event) {
+  const bool activates = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                         event->key() == Qt::Key_Space;
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (activates && modifiers == Qt::NoModifier && !Target.isEmpty()) {
+    Follow();
+    event->accept();
+    return;
+  }
+  QLabel::keyPressEvent(event);
 }
 
 } // namespace dq

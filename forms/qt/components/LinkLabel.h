@@ -5,10 +5,12 @@
 
 namespace dq {
 
-// A label that shows one link, like the about box's. Mouse and keyboard use
-// are QLabel's own; to assistive technology it is a link named by its text
-// alone, with an action that follows it, where a plain label would be a piece
-// of static text that cannot be followed.
+// A label that shows one link, like the about box's. It is one tab stop, and
+// Enter or Space on it follows the link as a click does (a QLabel would take
+// a second Tab to reach the link inside it, silently, and leave Enter to the
+// dialog's default button). To assistive technology it is a link named by
+// its text alone, with an action that follows it, where a plain label would
+// be a piece of static text that cannot be followed.
 class TLinkLabel : public QLabel {
   Q_OBJECT
 
@@ -24,6 +26,9 @@ public:
 
   // Follows the link as a click on it does: emits linkActivated(Address()).
   void Follow();
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   QString Text;

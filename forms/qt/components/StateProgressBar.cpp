@@ -62,6 +62,9 @@ void TStateProgressBar::SetState(TProgressBarState state) {
   CurrentState = state;
   ApplyColour();
   ApplyDescription();
+  if (StageDescribed) {
+    emit StageChanged(accessibleDescription());
+  }
 }
 
 void TStateProgressBar::SetStageDescribed(bool described) {

@@ -37,6 +37,11 @@ public:
   // the options dialog's words.
   static QString StageDescription(TProgressBarState state);
 
+signals:
+  // The stage changed while stages are described; description names the new
+  // one. Once per change, never for an unchanged state.
+  void StageChanged(const QString &description);
+
 private:
   void ApplyColour();
   void ApplyDescription();

@@ -6,8 +6,11 @@
 #include "FormsTestSupport.h"
 #include "forms/qt/Application.h"
 #include "forms/qt/components/ErrorDisplay.h"
+#include "forms/qt/components/Notice.h"
 #include "forms/qt/components/StateProgressBar.h"
 
+#include <QAccessible>
+#include <QSignalSpy>
 #include <QTest>
 #include <stdexcept>
 
@@ -71,6 +74,7 @@ private slots:
   void escapingExceptionsAreShownAndTheProgramRunsOn();
   void barColoursEachState();
   void barRepaintsOnlyOnChange();
+  void stageChangesAreToldOnceEach();
 };
 
 void TComponentsTest::escapingExceptionsAreShownAndTheProgramRunsOn() {
@@ -138,6 +142,34 @@ void TComponentsTest::barRepaintsOnlyOnChange() {
   counter.Paints = 0;
   bar.SetState(TProgressBarState::pbsError);
   QTRY_VERIFY(counter.Paints > 0);
+}
+
+// A stage change is signalled once, with the new description, and only while
+// stages are described; a notice reads out what it is given as a notification
+// among its window's accessible children.
+void TComponentsTest::stageChangesAreToldOnceEach() {
+  TStateProgressBar bar;
+  QSignalSpy told(&bar, &TStateProgressBar::StageChanged);
+  bar.SetState(TProgressBarState::pbsPaused); // not described yet
+  bar.SetStageDescribed(true);
+  for (const auto state : {TProgressBarState::pbsPaused, TProgressBarState::pbsError,
+                           TProgressBarState::pbsError, TProgressBarState::pbsNormal}) {
+    bar.SetState(state);
+  }
+  QStringList descriptions;
+  for (const QList<QVariant> &signal : told) {
+    descriptions << signal.at(0).toString();
+  }
+  QCOMPARE(descriptions, QStringList({"バーの色: 赤", "バーの色: 緑"}));
+
+  QWidget window;
+  auto *notice = new TNotice(&window);
+  notice->Announce(QStringLiteral("バーの色: 黄"));
+  QAccessibleInterface *accessible = TNotice::AccessibleOf(window);
+  QVERIFY(accessible != nullptr);
+  QCOMPARE(accessible->role(), QAccessible::Notification);
+  QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("バーの色: 黄"));
+  QCOMPARE(accessible->parent(), QAccessible::queryAccessibleInterface(&window));
 }
 
 int main(int argc, char *argv[]) {

@@ -42,10 +42,11 @@ public:
 
 // One main window on a fixture: steered memory, recorded taskbar.
 struct TWindowFixture {
-  explicit TWindowFixture(const QByteArray &iniText = {}) {
+  explicit TWindowFixture(const QByteArray &iniText = {}, std::uint32_t load = 57) {
     if (!iniText.isEmpty()) {
       Program.WriteSettings(iniText);
     }
+    Reading->Load = load;
     auto memory = std::make_unique<TSteeredMemory>(Reading);
     Reads = memory->Reads;
     Window = std::make_unique<TMain>(std::move(memory), Program.ProgramPath(),
@@ -99,7 +100,11 @@ void TMainFormTest::createsTheWindowAsStored() {
   QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   QVERIFY(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
   QVERIFY(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-  QVERIFY(window.windowTitle().isEmpty()); // until the first tick
+  // A reading is shown from the start, before the window first shows.
+  QVERIFY(!window.isVisible());
+  QCOMPARE(window.windowTitle(), QString("57%(432013312Byte/1006632960Byte)"));
+  QCOMPARE(fixture.Bar()->value(), 57);
+  QCOMPARE(*fixture.Reads, 1);
   QCOMPARE(window.Gauge().MemoryInfo.dwLength, MemoryStatusLength);
 
   auto *timer = window.findChild<QTimer *>("RefTimer");
@@ -159,15 +164,16 @@ void TMainFormTest::tickDrivesBarTaskbarAndTitle() {
 }
 
 void TMainFormTest::steadyLoadCostsNoTaskbarOrTitleTraffic() {
-  TWindowFixture fixture("[Option]\nSyncSTaskBar=1\nChangeColor=1\n");
+  TWindowFixture fixture("[Option]\nSyncSTaskBar=1\nChangeColor=1\n", 42);
+  // The first reading was taken as the window was made.
+  QCOMPARE(*fixture.TaskbarCalls, QStringList({"value 42/100", "state Normal"}));
   TEventCounter titles(QEvent::WindowTitleChange);
   fixture.Window->installEventFilter(&titles);
-  fixture.Reading->Load = 42;
   fixture.Window->show();
   // Activation repaints too; it must be over before the bar is watched.
   QVERIFY(QTest::qWaitForWindowActive(fixture.Window.get()));
   QVERIFY(fixture.WaitTicks(1));
-  QCOMPARE(titles.Count, 1);
+  QCOMPARE(titles.Count, 0);
   QCOMPARE(*fixture.TaskbarCalls, QStringList({"value 42/100", "state Normal"}));
 
   // A hundred ticks of the same reading, without waiting ten seconds for
@@ -176,7 +182,7 @@ void TMainFormTest::steadyLoadCostsNoTaskbarOrTitleTraffic() {
   fixture.Bar()->installEventFilter(&paints);
   fixture.Window->findChild<QTimer *>("RefTimer")->setInterval(1);
   QVERIFY(fixture.WaitTicks(100));
-  QCOMPARE(titles.Count, 1);
+  QCOMPARE(titles.Count, 0);
   QCOMPARE(fixture.TaskbarCalls->size(), 2);
   QCOMPARE(paints.Count, 0);
   QCOMPARE(fixture.Bar()->value(), 42);
@@ -185,7 +191,7 @@ void TMainFormTest::steadyLoadCostsNoTaskbarOrTitleTraffic() {
   // A change of load is handed over once, the title replaced once.
   fixture.Reading->Load = 61;
   QVERIFY(fixture.WaitTicks(3));
-  QCOMPARE(titles.Count, 2);
+  QCOMPARE(titles.Count, 1);
   // The tick sets the state before the value.
   QCOMPARE(fixture.TaskbarCalls->mid(2),
            QStringList({"value 42/100", "state Paused", "value 61/100", "state Paused"}));
@@ -232,13 +238,18 @@ void TMainFormTest::popupMenuShowsTheActionsCaptions() {
 
 void TMainFormTest::popupMenuOpens_data() {
   QTest::addColumn<QString>("how");
-  QTest::newRow("right click on the bar") << "right click";
-  QTest::newRow("Menu key") << "menu key";
-  QTest::newRow("Shift+F10") << "shift f10";
+  QTest::addColumn<QString>("selected"); // the item selected as it opens
+  QTest::newRow("right click on the bar") << "right click"
+                                          << "";
+  QTest::newRow("Menu key") << "menu key"
+                            << "O1";
+  QTest::newRow("Shift+F10") << "shift f10"
+                             << "O1";
 }
 
 void TMainFormTest::popupMenuOpens() {
   QFETCH(QString, how);
+  QFETCH(QString, selected);
   TWindowFixture fixture;
   fixture.Window->show();
   QVERIFY(QTest::qWaitForWindowExposed(fixture.Window.get()));
@@ -258,6 +269,16 @@ void TMainFormTest::popupMenuOpens() {
     QTest::keyClick(fixture.Window.get(), Qt::Key_F10, Qt::ShiftModifier);
   }
   QTRY_VERIFY(fixture.Menu() != nullptr && fixture.Menu()->isVisible());
+  // From the keyboard the first item is selected, so the keys go on from
+  // there and a screen reader names it; a click selects nothing.
+  const auto activeName = [&] {
+    const QAction *active = fixture.Menu()->activeAction();
+    return active != nullptr ? active->objectName() : QString();
+  };
+  if (selected.isEmpty()) {
+    QTest::qWait(500);
+  }
+  QTRY_COMPARE(activeName(), selected);
   fixture.Menu()->close();
 }
 

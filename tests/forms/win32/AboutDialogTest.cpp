@@ -3,6 +3,7 @@
 
 #include "forms/win32/AboutDialog.h"
 
+#include "OptionTestSupport.h"
 #include "Win32TestSupport.h"
 #include "forms/ModalResult.h"
 #include "forms/win32/Application.h"
@@ -98,6 +99,41 @@ TEST_F(Win32About, TheLinkIsHandedOnAndTheBoxStaysOpen) {
   TAbout::SetLinkOpener(previous);
   EXPECT_EQ(opened, (std::vector<std::wstring>{platform::Widen(DQ_HOMEPAGE)}));
   EXPECT_TRUE(openAfterClick);
+}
+
+// From the keyboard: the box opens on OK; Tab reaches the link in one stop and
+// the next Tab is back on OK; Enter and Space on the link follow it and leave
+// the box open; Escape on the link closes the box.
+TEST_F(Win32About, KeysOnTheLink) {
+  std::vector<std::wstring> opened;
+  const TLinkOpener previous =
+      TAbout::SetLinkOpener([&](HWND, const std::wstring &link) { opened.push_back(link); });
+  std::vector<int> focusPath;
+  std::vector<std::size_t> openedAfter;
+  std::size_t step = 0;
+  const auto focusedId = [] { return ::GetDlgCtrlID(::GetFocus()); };
+  const WPARAM keys[] = {VK_TAB, VK_RETURN, VK_SPACE, VK_TAB, VK_TAB, VK_ESCAPE};
+  test::TModalWatcher watcher(test::TModalWatcher::TPoll([&](HWND) {
+    // One key a poll, so the box has handled the last one.
+    if (step == 0)
+      focusPath.push_back(focusedId());
+    else if (keys[step - 1] == VK_TAB)
+      focusPath.push_back(focusedId());
+    else
+      openedAfter.push_back(opened.size());
+    if (step == std::size(keys))
+      return true;
+    test::PressKey(keys[step++]);
+    return false;
+  }));
+  TAbout about(Owner);
+  const INT_PTR result = about.ShowModal();
+  TAbout::SetLinkOpener(previous);
+  EXPECT_EQ(watcher.Seen, 1);
+  EXPECT_EQ(result, mrOk);
+  EXPECT_EQ(focusPath, (std::vector<int>{IDOK, IDC_ABOUT_ACCESSLINK, IDOK, IDC_ABOUT_ACCESSLINK}));
+  EXPECT_EQ(openedAfter, (std::vector<std::size_t>{1, 2}));
+  EXPECT_EQ(opened, std::vector<std::wstring>(2, platform::Widen(DQ_HOMEPAGE)));
 }
 
 TEST_F(Win32About, TakesStayOnTopFromItsOwner) {

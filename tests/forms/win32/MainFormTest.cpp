@@ -70,7 +70,9 @@ TEST_F(Win32MainForm, IsAFixedStripFilledByTheBar) {
   Open();
   const HWND window = Form->Handle();
   EXPECT_EQ(test::ClassNameOf(window), L"TMain");
-  EXPECT_EQ(Title(), L"") << "empty until the first tick";
+  // A reading is shown from the start, before the first tick of the timer.
+  EXPECT_EQ(Title(), L"57%(432013312Byte/1006632960Byte)");
+  EXPECT_EQ(BarPosition(), 57);
 
   RECT client{};
   ::GetClientRect(window, &client);
@@ -334,6 +336,41 @@ TEST_F(Win32MainForm, ContextMenuShowsTheActions) {
     }
   }
   EXPECT_EQ(watcher.Seen, 4);
+}
+
+// From the keyboard the menu opens with its first item selected, so a screen
+// reader names it at once; a right click selects nothing.
+TEST_F(Win32MainForm, AMenuFromTheKeyboardOpensOnItsFirstItem) {
+  Open();
+  RECT bar{};
+  ::GetWindowRect(Form->MemoryBarHandle(), &bar);
+  const struct {
+    const char *Way;
+    LPARAM Where;
+    std::vector<int> Selected;
+  } cases[] = {{"keyboard", LPARAM(-1), {0}},
+               {"right click", MAKELPARAM(bar.left + 10, bar.top + 5), {}}};
+  for (const auto &test : cases) {
+    std::vector<int> selected;
+    const auto opened = std::chrono::steady_clock::now();
+    test::TModalWatcher watcher(test::TModalWatcher::TPoll([&](HWND menuWindow) {
+      const auto menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, MenuGetHandle, 0, 0));
+      selected.clear();
+      for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        if (::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE)
+          selected.push_back(i);
+      }
+      if (selected.empty() &&
+          std::chrono::steady_clock::now() - opened < std::chrono::milliseconds(500))
+        return false;
+      ::EndMenu();
+      return true;
+    }));
+    ::SendMessageW(Form->MemoryBarHandle(), WM_CONTEXTMENU,
+                   reinterpret_cast<WPARAM>(Form->MemoryBarHandle()), test.Where);
+    EXPECT_EQ(watcher.Seen, 1) << test.Way;
+    EXPECT_EQ(selected, test.Selected) << test.Way;
+  }
 }
 
 TEST_F(Win32MainForm, ShiftF10AndTheMenuKeyOpenTheMenu) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <utility>
 
 using dq::TAbout;
 using dq::test::WhenModal;
@@ -53,6 +54,39 @@ private slots:
     QCOMPARE(opener.Opened,
              std::vector<QUrl>{QUrl(QStringLiteral("https://github.com/dravenquill/dravenquill"))});
     QVERIFY(openAfterLink);
+  }
+
+  // The link is one tab stop between OK and OK; Enter and Space on it follow
+  // it and leave the box open, Escape on it still closes the box.
+  void KeysOnTheLink() {
+    QWidget owner;
+    TAbout dialog(&owner);
+    dq::test::TUrlRecorder opener;
+    QStringList focusPath;
+    std::vector<bool> openAfter;
+    WhenModal<TAbout>([&](TAbout &shown) {
+      const auto focusName = [] {
+        return QApplication::focusWidget() != nullptr ? QApplication::focusWidget()->objectName()
+                                                      : QString();
+      };
+      focusPath << focusName();
+      for (int tab = 0; tab < 3; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        focusPath << focusName();
+      }
+      for (const auto &[key, modifiers] :
+           {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier},
+            std::pair{Qt::Key_Space, Qt::NoModifier}}) {
+        QTest::keyClick(shown.AccessLink, key, modifiers);
+        openAfter.push_back(shown.isVisible());
+      }
+      QTest::keyClick(shown.AccessLink, Qt::Key_Escape);
+    });
+    QCOMPARE(dialog.exec(), dq::mrOk);
+    QCOMPARE(focusPath, QStringList({"OK", "AccessLink", "OK", "AccessLink"}));
+    const QUrl site(QStringLiteral("https://github.com/dravenquill/dravenquill"));
+    QCOMPARE(opener.Opened, std::vector<QUrl>(3, site));
+    QCOMPARE(openAfter, std::vector<bool>(3, true));
   }
 
   void Closes_data() {

@@ -94,22 +94,28 @@ private slots:
     QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("contrast %1:1").arg(contrast)));
   }
 
-  void AboutBoxShowsFocusOnItsLinkAsItOpens() {
+  // The about box opens on OK; Tab takes the focus to the link. Both show it.
+  void AboutBoxShowsFocusOnOkAndOnItsLink() {
     QWidget owner;
     TAbout dialog(&owner);
-    double contrast = 0;
-    QWidget *focused = nullptr;
+    double onOk = 0;
+    double onLink = 0;
+    QList<QWidget *> focused;
     WhenModal<TAbout>([&](TAbout &shown) {
-      focused = QApplication::focusWidget();
-      const QImage withFocus = Picture(shown);
-      shown.OK->setFocus(Qt::TabFocusReason);
-      contrast = FocusContrast(withFocus, Picture(shown), *shown.AccessLink);
+      focused << QApplication::focusWidget();
+      const QImage okFocused = Picture(shown);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      focused << QApplication::focusWidget();
+      const QImage linkFocused = Picture(shown);
+      onOk = FocusContrast(okFocused, linkFocused, *shown.OK);
+      onLink = FocusContrast(linkFocused, okFocused, *shown.AccessLink);
       shown.done(dq::mrOk);
     });
     dialog.exec();
-    QCOMPARE(focused, static_cast<QWidget *>(dialog.AccessLink));
-    qInfo("focus on the link: contrast %.2f:1", contrast);
-    QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("contrast %1:1").arg(contrast)));
+    QCOMPARE(focused, QList<QWidget *>({dialog.OK, dialog.AccessLink}));
+    qInfo("focus on OK: contrast %.2f:1; on the link: %.2f:1", onOk, onLink);
+    QVERIFY2(onOk >= 3.0, qPrintable(QStringLiteral("OK: contrast %1:1").arg(onOk)));
+    QVERIFY2(onLink >= 3.0, qPrintable(QStringLiteral("link: contrast %1:1").arg(onLink)));
   }
 
   // Desktop palettes differ; the ring keeps its contrast on light and dark

@@ -4,6 +4,7 @@
 #include "OptionTestSupport.h"
 #include "forms/ModalResult.h"
 
+#include <QAccessible>
 #include <QMessageBox>
 
 using dq::TOption;
@@ -114,6 +115,60 @@ private slots:
              QList<QWidget *>({dialog.MemoryShowUnit, dialog.MemoryBarColorChange,
                                dialog.YellowLowerLimit, dialog.RedLowerLimit, dialog.ShowBarTaskBar,
                                dialog.OK, dialog.Cancel, dialog.MemoryShowUnit}));
+  }
+
+  // What a screen reader reads of the unit list: its current text, which
+  // Orca speaks as the value, and its items, of which the current one holds
+  // the focus while the list does, so that a change is heard as a move.
+  void UnitListTellsItsCurrentItem() {
+    TMainOnFixture fixture(QByteArray("[Option]\nMemoryUnit=2\n"));
+    TOption dialog(fixture.Window.get());
+    struct TSeen {
+      QString Text;
+      QStringList Items;
+      QList<int> Focused;
+      bool ChildrenKnowTheirPlace = true;
+    };
+    const auto read = [&dialog] {
+      QAccessibleInterface *list = QAccessible::queryAccessibleInterface(dialog.MemoryShowUnit);
+      TSeen seen;
+      if (QAccessibleTextInterface *text = list->textInterface()) {
+        seen.Text = text->text(0, text->characterCount());
+      }
+      for (int index = 0; index < list->childCount(); ++index) {
+        QAccessibleInterface *item = list->child(index);
+        seen.Items << item->text(QAccessible::Name);
+        if (item->state().focused) {
+          seen.Focused << index;
+        }
+        seen.ChildrenKnowTheirPlace &= item->parent() == list && list->indexOfChild(item) == index;
+      }
+      return seen;
+    };
+    std::vector<TSeen> seen;
+    WhenModal<TOption>([&](TOption &shown) {
+      seen.push_back(read()); // opened with the focus on the list
+      QTest::keyClick(shown.MemoryShowUnit, Qt::Key_Down);
+      seen.push_back(read());
+      QTest::keyClick(shown.MemoryShowUnit, Qt::Key_Tab);
+      seen.push_back(read());
+      shown.done(dq::mrCancel);
+    });
+    dialog.exec();
+    QCOMPARE(QAccessible::queryAccessibleInterface(dialog.MemoryShowUnit)->role(),
+             QAccessible::ComboBox);
+    QCOMPARE(seen.size(), 3u);
+    const QStringList units{"Byte", "KB", "MB", "GB"};
+    const struct {
+      QString Text;
+      QList<int> Focused;
+    } wanted[] = {{"MB", {2}}, {"GB", {3}}, {"GB", {}}};
+    for (std::size_t step = 0; step < seen.size(); ++step) {
+      QCOMPARE(seen[step].Text, wanted[step].Text);
+      QCOMPARE(seen[step].Items, units);
+      QCOMPARE(seen[step].Focused, wanted[step].Focused);
+      QVERIFY(seen[step].ChildrenKnowTheirPlace);
+    }
   }
 
   void ColourBoxSwitchesTheThresholdControls() {
