@@ -105,7 +105,6 @@ void BM_Tick(benchmark::State &state) {
   gauge.RedValue = 80;
   gauge.ColorChange = true;
   gauge.TaskBarSync = true;
-  PrepareGaugeState(gauge);
   TRefreshTick tick;
   for (auto _ : state) {
     tick.Run(gauge, targets);

@@ -23,11 +23,6 @@ char *AppendText(char *out, std::string_view text) {
 
 } // namespace
 
-void PrepareGaugeState(TGaugeState &state) {
-  state.MemoryInfo.dwLength = MemoryStatusLength;
-  state.MemoryLoad = 0;
-}
-
 void ReadMemory(TGaugeState &state, IMemorySource &source) {
   source.Read(state.MemoryInfo);
   state.MemoryLoad = static_cast<std::int32_t>(state.MemoryInfo.dwMemoryLoad);

@@ -10,8 +10,8 @@
 namespace dq {
 
 // Everything the refresh tick reads and writes. A new state is all zero,
-// false or empty; window creation then loads the settings and prepares
-// MemoryInfo (see PrepareGaugeState).
+// false or empty (the load 0 included); window creation then loads the
+// settings.
 struct TGaugeState {
   TMemoryStatus MemoryInfo{};
   std::uint64_t AvailMemory = 0; // scaled to the display unit between ticks
@@ -24,9 +24,6 @@ struct TGaugeState {
   bool ColorChange = false;
   bool TaskBarSync = false;
 };
-
-// The last two steps of window creation: the record's length and a zero load.
-void PrepareGaugeState(TGaugeState &state);
 
 // Reading: one reading into MemoryInfo, then load and byte counts copied out.
 void ReadMemory(TGaugeState &state, IMemorySource &source);

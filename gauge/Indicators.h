@@ -10,9 +10,8 @@ namespace dq {
 // Colour stages of the bar: ordinary (green), red, yellow.
 enum class TProgressBarState { pbsNormal, pbsError, pbsPaused };
 
-// States of the taskbar button's progress indicator. Indeterminate is never
-// chosen by the tick.
-enum class TTaskBarProgressState { None, Indeterminate, Normal, Error, Paused };
+// States of the taskbar button's progress indicator.
+enum class TTaskBarProgressState { None, Normal, Error, Paused };
 
 // The bar's colour for the gauge's load, thresholds and colour switch.
 TProgressBarState BarStateFor(const TGaugeState &state);

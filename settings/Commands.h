@@ -38,6 +38,10 @@ public:
   // and the window's stacking: seven reads, each field overwritten. Never throws.
   void LoadSettings();
 
+  // What the options dialog opens with: the file's values as they stand now
+  // (ReadOptionValues), not the gauge state's.
+  TOptionValues OptionValues() const { return ReadOptionValues(IniFile); }
+
   // After the options dialog ended with OK: writes its five values, all of
   // them, changed or not, in the order MemoryUnit, Yellow, Red, ChangeColor,
   // SyncSTaskBar, then loads the settings. A failed write throws

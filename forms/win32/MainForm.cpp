@@ -192,7 +192,6 @@ void TMain::FormCreate() {
   IniFilePath = platform::SettingsFileFor(ProgramPath);
   IniFile = std::make_unique<TIniFile>(IniFilePath);
   LoadSettings();
-  PrepareGaugeState(GaugeState);
 }
 
 void TMain::RefTimerTimer() {

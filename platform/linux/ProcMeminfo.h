@@ -39,7 +39,6 @@ public:
 
   // Rereads the file from its start on every call. A file that cannot be
   // opened or read gives zeros, and opening is tried again on the next call.
-  // Leaves dwLength alone.
   void Read(TMemoryStatus &status) noexcept override;
 
 private:

@@ -5,9 +5,6 @@
 namespace dq::platform {
 namespace {
 
-static_assert(sizeof(MEMORYSTATUSEX) == MemoryStatusLength,
-              "the gauge announces the size of the system's record");
-
 // The system's own reading: load, total and available come from one call, so
 // no formula of ours stands between the system and the gauge.
 class TGlobalMemoryStatus final : public IMemorySource {

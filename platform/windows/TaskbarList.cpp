@@ -69,8 +69,6 @@ TBPFLAG TaskbarProgressFlag(TTaskBarProgressState state) {
   switch (state) {
   case TTaskBarProgressState::None:
     return TBPF_NOPROGRESS;
-  case TTaskBarProgressState::Indeterminate:
-    return TBPF_INDETERMINATE;
   case TTaskBarProgressState::Normal:
     return TBPF_NORMAL;
   case TTaskBarProgressState::Error:

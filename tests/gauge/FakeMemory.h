@@ -19,7 +19,6 @@ public:
 
   void Read(TMemoryStatus &status) override {
     ++Reads;
-    LengthSeen = status.dwLength;
     status.dwMemoryLoad = Load;
     status.ullAvailPhys = Avail;
     status.ullTotalPhys = Total;
@@ -29,7 +28,6 @@ public:
   std::uint64_t Avail;
   std::uint64_t Total;
   int Reads = 0;
-  std::uint32_t LengthSeen = 0;
 };
 
 // Hands out whatever reading the test last set, counting the readings. The

@@ -19,21 +19,13 @@ std::string TickCaption(TGaugeState &state, IMemorySource &memory) {
   return CaptionText(state);
 }
 
-TEST(GaugeState, NewStateIsEmptyAndCreationPreparesTheRecord) {
+TEST(GaugeState, NewStateIsEmpty) {
   TGaugeState state;
-  EXPECT_EQ(state.MemoryInfo.dwLength, 0U);
+  EXPECT_EQ(state.MemoryLoad, 0);
   EXPECT_TRUE(state.UnitStr.empty());
   EXPECT_EQ(state.UnitIndex, 0);
   EXPECT_FALSE(state.ColorChange);
   EXPECT_FALSE(state.TaskBarSync);
-  state.MemoryLoad = 33;
-  PrepareGaugeState(state);
-  EXPECT_EQ(state.MemoryInfo.dwLength, 64U);
-  EXPECT_EQ(state.MemoryLoad, 0);
-
-  test::TFakeMemory memory(57, 1, 2);
-  ReadMemory(state, memory);
-  EXPECT_EQ(memory.LengthSeen, 64U) << "the length is in place before the reading";
 }
 
 struct TUnitCase {
@@ -54,7 +46,6 @@ class UnitTable : public ::testing::TestWithParam<TUnitCase> {};
 TEST_P(UnitTable, CaptionFollowsTheUnitRules) {
   const TUnitCase &c = GetParam();
   TGaugeState state;
-  PrepareGaugeState(state);
   test::TFakeMemory memory(57, c.Avail, c.Total);
   if (c.EarlierIndex != INT_MIN) {
     state.UnitIndex = c.EarlierIndex;

@@ -70,10 +70,9 @@ TEST(Indicators, EnumerationsKeepTheirOrder) {
   EXPECT_EQ(static_cast<int>(Bar::pbsError), 1);
   EXPECT_EQ(static_cast<int>(Bar::pbsPaused), 2);
   EXPECT_EQ(static_cast<int>(Task::None), 0);
-  EXPECT_EQ(static_cast<int>(Task::Indeterminate), 1);
-  EXPECT_EQ(static_cast<int>(Task::Normal), 2);
-  EXPECT_EQ(static_cast<int>(Task::Error), 3);
-  EXPECT_EQ(static_cast<int>(Task::Paused), 4);
+  EXPECT_EQ(static_cast<int>(Task::Normal), 1);
+  EXPECT_EQ(static_cast<int>(Task::Error), 2);
+  EXPECT_EQ(static_cast<int>(Task::Paused), 3);
 }
 
 } // namespace

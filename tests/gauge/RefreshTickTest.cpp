@@ -33,7 +33,6 @@ public:
 
 TEST(RefreshTick, RunsEveryStepInOrderOnEveryTick) {
   TGaugeState state;
-  PrepareGaugeState(state);
   state.UnitIndex = 2;
   state.ColorChange = true;
   state.TaskBarSync = true;
@@ -49,7 +48,7 @@ TEST(RefreshTick, RunsEveryStepInOrderOnEveryTick) {
 
   const std::vector<std::string> once = {
       "bar.state 2",  // pbsPaused
-      "task.state 4", // Paused
+      "task.state 3", // Paused
       "bar.position 63", "task.value 63", "caption 63%(412MB/960MB)",
   };
   std::vector<std::string> expected = once;
@@ -60,7 +59,6 @@ TEST(RefreshTick, RunsEveryStepInOrderOnEveryTick) {
 
 TEST(RefreshTick, NewSettingsShowAtTheNextTick) {
   TGaugeState state;
-  PrepareGaugeState(state);
   test::TFakeMemory memory(100, 412 * test::MiB, 960 * test::MiB);
   TRecorder recorder;
   TRefreshTick tick;
@@ -74,7 +72,7 @@ TEST(RefreshTick, NewSettingsShowAtTheNextTick) {
   state.TaskBarSync = true;
   recorder.Calls.clear();
   tick.Run(state, targets);
-  EXPECT_EQ(recorder.Calls[1], "task.state 2");
+  EXPECT_EQ(recorder.Calls[1], "task.state 1");
   EXPECT_EQ(recorder.Calls[3], "task.value 100");
   EXPECT_EQ(recorder.Calls.back(), "caption 100%(0GB/0GB)");
 }

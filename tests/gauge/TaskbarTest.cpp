@@ -18,8 +18,6 @@ const char *StateName(TTaskBarProgressState state) {
   switch (state) {
   case TTaskBarProgressState::None:
     return "None";
-  case TTaskBarProgressState::Indeterminate:
-    return "Indeterminate";
   case TTaskBarProgressState::Normal:
     return "Normal";
   case TTaskBarProgressState::Error:
@@ -36,7 +34,8 @@ TTaskBarProgressState StateNamed(const std::string &name) {
     if (name == StateName(state))
       return state;
   }
-  return TTaskBarProgressState::Indeterminate;
+  ADD_FAILURE() << "no state named " << name;
+  return TTaskBarProgressState::None;
 }
 
 // Records each call as text: "value 57/100", "state Error".

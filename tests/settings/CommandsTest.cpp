@@ -114,6 +114,17 @@ TEST(SettingsCommands, TopMostWritesAndLoadsOrPutsTheCheckMarkBack) {
   }
 }
 
+TEST(SettingsCommands, TheOptionsDialogShowsTheFileNotTheGauge) {
+  test::TFakeIniFile ini;
+  TGaugeState gauge;
+  TRecordingView view;
+  TSettingsCommands commands(ini, gauge, view);
+  commands.LoadSettings();
+  ini.Values["Option/Yellow"] = "45"; // changed by hand since
+  EXPECT_EQ(commands.OptionValues().YellowLowerLimit, 45);
+  EXPECT_EQ(gauge.YellowValue, 60);
+}
+
 TEST(OptionsModel, OpensWithTheFilesValuesInTheFieldsRanges) {
   const struct {
     const char *Name;

@@ -1,6 +1,6 @@
 #include "forms/qt/components/StateProgressBar.h"
 
-#include "forms/BarStageText.h"
+#include "gauge/BarStageText.h"
 
 #include <QPalette>
 #include <QProxyStyle>

@@ -5,7 +5,7 @@
 #include <oleacc.h>
 // clang-format on
 
-#include "forms/BarStageText.h"
+#include "gauge/BarStageText.h"
 #include "forms/win32/components/Accessible.h"
 #include "platform/windows/WideText.h"
 

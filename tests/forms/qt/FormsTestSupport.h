@@ -42,8 +42,6 @@ public:
     switch (state) {
     case TTaskBarProgressState::None:
       return QStringLiteral("None");
-    case TTaskBarProgressState::Indeterminate:
-      return QStringLiteral("Indeterminate");
     case TTaskBarProgressState::Normal:
       return QStringLiteral("Normal");
     case TTaskBarProgressState::Error:

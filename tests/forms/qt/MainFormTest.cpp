@@ -105,7 +105,6 @@ void TMainFormTest::createsTheWindowAsStored() {
   QCOMPARE(window.windowTitle(), QString("57%(432013312Byte/1006632960Byte)"));
   QCOMPARE(fixture.Bar()->value(), 57);
   QCOMPARE(*fixture.Reads, 1);
-  QCOMPARE(window.Gauge().MemoryInfo.dwLength, MemoryStatusLength);
 
   auto *timer = window.findChild<QTimer *>("RefTimer");
   QVERIFY(timer != nullptr);

@@ -111,7 +111,7 @@ protected:
   std::string Path() const { return (Dir / "meminfo").string(); }
 
   // A record with every field set, so a reading of zeros shows.
-  static TMemoryStatus Stale() { return {MemoryStatusLength, 42, 4242, 4242}; }
+  static TMemoryStatus Stale() { return {42, 4242, 4242}; }
 
   std::filesystem::path Dir;
 };
@@ -122,7 +122,6 @@ TEST_F(ProcMeminfoSourceTest, RereadsFromTheStartOnEveryRead) {
   TMemoryStatus status = Stale();
 
   source.Read(status);
-  EXPECT_EQ(status.dwLength, MemoryStatusLength);
   EXPECT_EQ(status.dwMemoryLoad, 75U);
   EXPECT_EQ(status.ullTotalPhys, 16303428 * KiB);
   EXPECT_EQ(status.ullAvailPhys, 4000000 * KiB);
@@ -145,7 +144,6 @@ TEST_F(ProcMeminfoSourceTest, MissingFileGivesZerosUntilItAppears) {
   TProcMeminfoSource source(Path());
   TMemoryStatus status = Stale();
   source.Read(status);
-  EXPECT_EQ(status.dwLength, MemoryStatusLength);
   EXPECT_EQ(status.dwMemoryLoad, 0U);
   EXPECT_EQ(status.ullTotalPhys, 0U);
   EXPECT_EQ(status.ullAvailPhys, 0U);

@@ -21,7 +21,6 @@ TEST(WindowsSystem, ProgramPathGivesTheSettingsFileBesideIt) {
 
 TEST(WindowsSystem, ReadingComesFromTheSystem) {
   TMemoryStatus status{};
-  status.dwLength = MemoryStatusLength;
   CreateSystemMemorySource()->Read(status);
   EXPECT_GT(status.ullTotalPhys, 0u);
   EXPECT_LE(status.ullAvailPhys, status.ullTotalPhys);
