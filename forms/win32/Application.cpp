@@ -3,18 +3,13 @@
 #include "platform/ProgramFile.h"
 #include "platform/windows/WideText.h"
 #include "settings/ErrorText.h"
+#include "settings/ProgramWords.h"
 #include "settings/SettingsPath.h"
 
 #include <commctrl.h>
 #include <objbase.h>
 
 namespace dq {
-namespace {
-
-// Shown for a thrown object that carries no message of its own.
-constexpr char UnknownErrorMessage[] = "不明なエラーが発生しました";
-
-} // namespace
 
 void InitializeApplication() {
   // S_FALSE (already initialised) is as good as S_OK; a failure leaves the
@@ -41,7 +36,7 @@ void ShowException(HWND owner, const std::exception &error) {
 }
 
 void ShowUnknownException(HWND owner) {
-  ShowErrorBox(owner, UnknownErrorMessage);
+  ShowErrorBox(owner, Words::UnknownError);
 }
 
 } // namespace dq

@@ -8,6 +8,7 @@
 #include "forms/win32/components/Dpi.h"
 #include "platform/SettingsLocation.h"
 #include "platform/windows/WideText.h"
+#include "settings/ProgramWords.h"
 #include "settings/Settings.h"
 
 #include <stdexcept>
@@ -21,16 +22,12 @@ TMain *Main = nullptr;
 namespace {
 
 constexpr UINT_PTR RefTimerId = 1;
-constexpr UINT RefreshIntervalMs = 100;
-constexpr int ClientWidth = 424;
-constexpr int ClientHeight = 21;
 // A caption, a thin fixed border, the window menu and the minimise box:
 // no sizing frame, no maximise box.
 constexpr DWORD MainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD MainExStyle = 0;
 // The window menu's about entry; the identifier 0 is what HandleSysCommand knows it by.
 constexpr UINT SystemAboutId = 0;
-constexpr wchar_t SystemAboutCaption[] = L"バージョン情報(&A)..";
 // RightMenu's items top to bottom: the actions they are bound to, 0 for the separator.
 constexpr UINT RightMenuItems[] = {IDA_OPTIONDLGSHOW, IDA_TOPMOST, 0, IDA_SHOWABOUT};
 
@@ -60,16 +57,12 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
              std::unique_ptr<platform::TTaskbarList> taskbarList)
     : TaskbarList(taskbarList.get()),
       MemoryTaskBar(std::make_unique<TTaskbar>(std::move(taskbarList))), Memory(std::move(memory)),
-      Actions{
-          {{IDA_OPTIONDLGSHOW, L"オプション(&O)", false, true, false, &TMain::OptionDlgShowExecute},
-           {IDA_TOPMOST, L"最前面に表示(&T)", true, true, false, &TMain::TopMostExecute},
-           {IDA_SHOWABOUT, L"バージョン情報(&A)..", false, true, false, &TMain::ShowAboutExecute}}},
-      ProgramPath(programPath) {
+      Actions(MakeActions()), ProgramPath(programPath) {
   RegisterMainClass(WindowProc);
   // The system picks the place; WM_CREATE sets the size for the monitor's DPI.
-  const HWND window =
-      ::CreateWindowExW(MainExStyle, ClassName, L"", MainStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                        ClientWidth, ClientHeight, nullptr, nullptr, Instance(), this);
+  const HWND window = ::CreateWindowExW(MainExStyle, ClassName, L"", MainStyle, CW_USEDEFAULT,
+                                        CW_USEDEFAULT, Numbers::ClientWidth, Numbers::ClientHeight,
+                                        nullptr, nullptr, Instance(), this);
   if (window == nullptr)
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
                             "CreateWindowExW");
@@ -79,6 +72,15 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
   // One reading before the window shows: its title and bar hold the load
   // from the first moment, and a screen reader announces real values.
   RunHandler(Window, [this] { RefTimerTimer(); });
+}
+
+std::array<TAction, 3> TMain::MakeActions() {
+  return {{{IDA_OPTIONDLGSHOW, platform::Widen(Words::OptionsItem), false, true, false,
+            &TMain::OptionDlgShowExecute},
+           {IDA_TOPMOST, platform::Widen(Words::TopMostItem), true, true, false,
+            &TMain::TopMostExecute},
+           {IDA_SHOWABOUT, platform::Widen(Words::AboutItem), false, true, false,
+            &TMain::ShowAboutExecute}}};
 }
 
 TMain::~TMain() {
@@ -140,7 +142,7 @@ LRESULT TMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     AllowMessageFrom(Window, platform::TaskbarButtonCreatedMessage());
     // The timer counts from here; its first tick needs the message loop, so
     // it always follows FormCreate.
-    ::SetTimer(Window, RefTimerId, RefreshIntervalMs, nullptr);
+    ::SetTimer(Window, RefTimerId, Numbers::RefreshIntervalMs, nullptr);
     return 0;
   }
   case WM_SIZE:
@@ -187,7 +189,8 @@ void TMain::FormCreate() {
   // The window menu's own copy; the entries stay for the window's whole life,
   // since stacking changes never create the window anew.
   const HMENU systemMenu = ::GetSystemMenu(Window, FALSE);
-  ::InsertMenuW(systemMenu, 0, MF_BYPOSITION | MF_STRING, SystemAboutId, SystemAboutCaption);
+  ::InsertMenuW(systemMenu, 0, MF_BYPOSITION | MF_STRING, SystemAboutId,
+                platform::Widen(Words::AboutItem).c_str());
   ::InsertMenuW(systemMenu, 1, MF_BYPOSITION | MF_SEPARATOR, SystemAboutId, nullptr);
   IniFilePath = platform::SettingsFileFor(ProgramPath);
   IniFile = std::make_unique<TIniFile>(IniFilePath);
@@ -287,7 +290,7 @@ void TMain::PopupRightMenu(LPARAM screenPoint) {
     const UINT flags = static_cast<UINT>(MF_STRING) |
                        static_cast<UINT>(action.Checked ? MF_CHECKED : MF_UNCHECKED) |
                        static_cast<UINT>(action.Enabled ? MF_ENABLED : MF_GRAYED);
-    ::AppendMenuW(menu, flags, action.Id, action.Caption);
+    ::AppendMenuW(menu, flags, action.Id, action.Caption.c_str());
   }
   // From the keyboard the first item is selected as the menu opens, so the
   // keys go on from there and a screen reader names it: the menu's own loop
@@ -313,7 +316,8 @@ void TMain::SetCaption(std::string_view text) {
 }
 
 void TMain::ApplyDpi(UINT dpi) {
-  const SIZE size = WindowSizeForClient(ClientWidth, ClientHeight, MainStyle, MainExStyle, dpi);
+  const SIZE size =
+      WindowSizeForClient(Numbers::ClientWidth, Numbers::ClientHeight, MainStyle, MainExStyle, dpi);
   ::SetWindowPos(Window, nullptr, 0, 0, size.cx, size.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   LoadIcons(dpi);

@@ -4,10 +4,10 @@
 #include "gauge/GaugeState.h"
 #include "gauge/RefreshTick.h"
 #include "gauge/Taskbar.h"
+#include "platform/IniFile.h"
 #include "platform/MemorySource.h"
 #include "platform/ProgramFile.h"
 #include "platform/windows/TaskbarList.h"
-#include "platform/IniFile.h"
 
 #include <array>
 #include <memory>
@@ -21,7 +21,7 @@ class TMain;
 // A command of the main window, as the popup menu's items show and run it.
 struct TAction {
   UINT Id;
-  const wchar_t *Caption;
+  std::wstring Caption;
   bool AutoCheck; // executing flips Checked before the handler runs
   bool Enabled;
   bool Checked;
@@ -81,6 +81,8 @@ private:
   void HandleSysCommand(WPARAM wParam, LPARAM lParam);
   void LoadSettings();
 
+  // The three commands of RightMenu, unchecked.
+  static std::array<TAction, 3> MakeActions();
   // Runs the action's command as a menu choice does; a disabled one does nothing.
   void Execute(TAction &action);
   TAction *FindAction(UINT id);

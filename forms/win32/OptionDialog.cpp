@@ -6,6 +6,8 @@
 #include "forms/win32/components/Accessible.h"
 #include "forms/win32/components/DialogLayout.h"
 #include "forms/win32/components/DialogPlacement.h"
+#include "platform/windows/WideText.h"
+#include "settings/ProgramWords.h"
 #include "settings/Settings.h"
 
 #include <commctrl.h>
@@ -16,8 +18,6 @@ namespace dq {
 
 namespace {
 
-constexpr const wchar_t *UnitLabels[] = {L"Byte", L"KB", L"MB", L"GB"};
-constexpr int UnitCount = 4;
 constexpr int DialogMarginUnits = 5; // 8 pixels at 96 DPI
 constexpr int ThresholdControls[] = {IDC_OPTION_LABEL1,           IDC_OPTION_LABEL2,
                                      IDC_OPTION_LABEL3,           IDC_OPTION_LABEL4,
@@ -86,9 +86,9 @@ INT_PTR TOption::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // is told with it.
     AnnotateAccessible(YellowLowerLimit.Handle(), {.Description = Text(IDC_OPTION_LABEL3)});
     AnnotateAccessible(RedLowerLimit.Handle(), {.Description = Text(IDC_OPTION_LABEL4)});
-    for (const wchar_t *label : UnitLabels)
+    for (const std::string_view label : Words::UnitLabels)
       ::SendDlgItemMessageW(Handle, IDC_OPTION_MEMORYSHOWUNIT, CB_ADDSTRING, 0,
-                            reinterpret_cast<LPARAM>(label));
+                            reinterpret_cast<LPARAM>(platform::Widen(label).c_str()));
     ::CheckDlgButton(Handle, IDC_OPTION_MEMORYBARCOLORCHANGE, BST_CHECKED);
     FitDialogToTexts(Handle,
                      {IDC_OPTION_LABEL5, IDC_OPTION_MEMORYBARCOLORCHANGE, IDC_OPTION_LABEL1,
@@ -138,7 +138,7 @@ void TOption::FormCreate() {
   const std::int32_t unit =
       iniFile.ReadInteger(SettingsSection, Keys::MemoryUnit, Defaults::MemoryUnit);
   ::SendDlgItemMessageW(Handle, IDC_OPTION_MEMORYSHOWUNIT, CB_SETCURSEL,
-                        static_cast<WPARAM>(unit >= 0 && unit < UnitCount ? unit : -1), 0);
+                        static_cast<WPARAM>(unit >= 0 && unit < Numbers::UnitCount ? unit : -1), 0);
   YellowLowerLimit.SetValue(iniFile.ReadInteger(SettingsSection, Keys::Yellow, Defaults::Yellow));
   RedLowerLimit.SetValue(iniFile.ReadInteger(SettingsSection, Keys::Red, Defaults::Red));
   SetChecked(IDC_OPTION_MEMORYBARCOLORCHANGE,
@@ -162,7 +162,8 @@ void TOption::OKClick() {
   const std::int32_t yellow = YellowLowerLimit.Value();
   if (red > yellow)
     return;
-  ::MessageBoxW(Handle, ThresholdOrderMessage, ApplicationTitle().c_str(), MB_ICONWARNING);
+  ::MessageBoxW(Handle, platform::Widen(Words::ThresholdOrderWarning).c_str(),
+                ApplicationTitle().c_str(), MB_ICONWARNING);
   if (::IsWindowEnabled(RedLowerLimit.Handle())) {
     // As the dialog manager moves focus: the field's whole text selected.
     ::SendMessageW(Handle, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(RedLowerLimit.Handle()), TRUE);

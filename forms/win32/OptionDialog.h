@@ -2,24 +2,13 @@
 
 #include "forms/ModalResult.h"
 #include "forms/win32/components/SpinEdit.h"
+#include "settings/Options.h"
 
 #include <cstdint>
 #include <string>
 #include <windows.h>
 
 namespace dq {
-
-// What the controls of the options dialog held when it ended, read by the
-// rules the main window reads them by: the unit list's index (-1 when
-// blank), the two fields' values (unclamped; text that is no integer reads
-// as the field's minimum) and the two check boxes.
-struct TOptionValues {
-  std::int32_t MemoryShowUnit = -1;
-  std::int32_t YellowLowerLimit = 0;
-  std::int32_t RedLowerLimit = 0;
-  bool MemoryBarColorChange = false;
-  bool ShowBarTaskBar = false;
-};
 
 // The options dialog (dialog template IDD_OPTION): unit, bar colouring with
 // its two thresholds, taskbar mirror. It fills itself from the settings file
@@ -39,10 +28,6 @@ public:
 
   // The controls as they stood when the dialog ended with OK.
   const TOptionValues &Values() const { return Ended; }
-
-  // The warning shown when red does not lie above yellow.
-  static constexpr wchar_t ThresholdOrderMessage[] =
-      L"バーの色が赤に変わる値は黄になる値より高く設定しなければいけません。";
 
 private:
   static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -69,8 +54,8 @@ private:
 
   HWND Owner;
   HWND Handle = nullptr;
-  TSpinEdit YellowLowerLimit{1, 100};
-  TSpinEdit RedLowerLimit{2, 100};
+  TSpinEdit YellowLowerLimit{YellowRange()};
+  TSpinEdit RedLowerLimit{RedRange()};
   int ModalResult = mrNone;
   TOptionValues Ended;
 };

@@ -22,7 +22,8 @@ using TBeeper = std::function<void()>;
 // as digits.
 class TSpinEdit {
 public:
-  TSpinEdit(std::int32_t min, std::int32_t max) : Range(min, max) {}
+  // A field with range's bounds.
+  explicit TSpinEdit(TSpinRange range) : Range(range) {}
   ~TSpinEdit();
 
   TSpinEdit(const TSpinEdit &) = delete;

@@ -308,7 +308,9 @@ TEST_F(Win32Option, RedNotAboveYellowWarnsAndWritesNothing) {
     EXPECT_TRUE(openAfterOk);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Caption, ApplicationTitle());
-    EXPECT_EQ(Boxes[0].Texts, std::vector<std::wstring>{TOption::ThresholdOrderMessage});
+    EXPECT_EQ(Boxes[0].Texts,
+              std::vector<std::wstring>{
+                  L"バーの色が赤に変わる値は黄になる値より高く設定しなければいけません。"});
     EXPECT_TRUE(Boxes[0].WarningIcon);
     EXPECT_EQ(Boxes[0].Owner, Dialog) << "owned by the dialog";
     if (c.Colour) {
