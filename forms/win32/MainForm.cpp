@@ -9,7 +9,6 @@
 #include "platform/SettingsLocation.h"
 #include "platform/windows/WideText.h"
 #include "settings/ProgramWords.h"
-#include "settings/Settings.h"
 
 #include <stdexcept>
 #include <system_error>
@@ -194,6 +193,8 @@ void TMain::FormCreate() {
   ::InsertMenuW(systemMenu, 1, MF_BYPOSITION | MF_SEPARATOR, SystemAboutId, nullptr);
   IniFilePath = platform::SettingsFileFor(ProgramPath);
   IniFile = std::make_unique<TIniFile>(IniFilePath);
+  IMainView &view = *this;
+  Commands = std::make_unique<TSettingsCommands>(*IniFile, GaugeState, view);
   LoadSettings();
 }
 
@@ -203,30 +204,13 @@ void TMain::RefTimerTimer() {
 
 void TMain::OptionDlgShowExecute() {
   TOption dialog(Window);
-  if (dialog.ShowModal() != mrOk)
-    return;
-  // All five every time, changed or not; a failed write ends the command
-  // here, with the keys before it written and nothing reloaded.
-  const TOptionValues &values = dialog.Values();
-  IniFile->WriteInteger(SettingsSection, Keys::MemoryUnit, values.MemoryShowUnit);
-  IniFile->WriteInteger(SettingsSection, Keys::Yellow, values.YellowLowerLimit);
-  IniFile->WriteInteger(SettingsSection, Keys::Red, values.RedLowerLimit);
-  IniFile->WriteBool(SettingsSection, Keys::ChangeColor, values.MemoryBarColorChange);
-  IniFile->WriteBool(SettingsSection, Keys::SyncSTaskBar, values.ShowBarTaskBar);
-  LoadSettings();
+  if (dialog.ShowModal() == mrOk)
+    Commands->ApplyOptions(dialog.Values());
 }
 
 void TMain::TopMostExecute() {
-  TAction &topMost = *FindAction(IDA_TOPMOST);
   // The action has already flipped its check mark.
-  try {
-    IniFile->WriteBool(SettingsSection, Keys::TopMost, topMost.Checked);
-  } catch (...) {
-    // The stacking stays as it was, so the check mark must show it again.
-    topMost.Checked = StayOnTop();
-    throw;
-  }
-  LoadSettings();
+  Commands->TopMostExecute(FindAction(IDA_TOPMOST)->Checked);
 }
 
 void TMain::ShowAboutExecute() {
@@ -243,11 +227,15 @@ void TMain::HandleSysCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void TMain::LoadSettings() {
-  const TLoadedSettings settings = ReadSettings(*IniFile);
-  ApplyToGauge(settings, GaugeState);
-  MemoryBar.SetStageDescribed(GaugeState.ColorChange);
-  FindAction(IDA_TOPMOST)->Checked = settings.TopMostChecked; // does not execute the command
-  ApplyStayOnTop(settings.StayOnTop);
+  Commands->LoadSettings();
+}
+
+void TMain::SetTopMostChecked(bool checked) {
+  FindAction(IDA_TOPMOST)->Checked = checked; // does not execute the command
+}
+
+void TMain::SetStageDescribed(bool described) {
+  MemoryBar.SetStageDescribed(described);
 }
 
 void TMain::Execute(TAction &action) {

@@ -8,6 +8,7 @@
 #include "platform/MemorySource.h"
 #include "platform/ProgramFile.h"
 #include "platform/windows/TaskbarList.h"
+#include "settings/Commands.h"
 
 #include <array>
 #include <memory>
@@ -31,8 +32,9 @@ struct TAction {
 // The program's one lasting window (window class "TMain"): a fixed 424x21
 // strip filled by the memory bar, refreshed every 100 ms, with the load and
 // the amounts in its title, a popup menu with three commands and an about
-// entry at the top of its window menu.
-class TMain final : private ICaptionTarget {
+// entry at the top of its window menu. It shows what the settings commands
+// (TSettingsCommands) decide and binds its commands to them.
+class TMain final : private IMainView, private ICaptionTarget {
 public:
   // Makes the window, hidden, and runs FormCreate. The arguments exist so
   // tests can run the window on fixtures; the defaults give the real program.
@@ -58,7 +60,7 @@ public:
   // What the refresh tick works from, as the last tick or LoadSettings left it.
   const TGaugeState &Gauge() const { return GaugeState; }
   // True while the window is kept above other windows.
-  bool StayOnTop() const { return FormStyleStayOnTop; }
+  bool StayOnTop() const override { return FormStyleStayOnTop; }
   // The settings file's full path.
   const std::string &SettingsPath() const { return IniFilePath; }
   // The taskbar button's progress indicator as the last tick left it.
@@ -86,8 +88,12 @@ private:
   // Runs the action's command as a menu choice does; a disabled one does nothing.
   void Execute(TAction &action);
   TAction *FindAction(UINT id);
-  // Switches stacking in place; no window call when it is already in force.
-  void ApplyStayOnTop(bool stayOnTop);
+  // IMainView: the top-most command's check mark, the stacking (switched in
+  // place; no window call when it is already in force) and the bar's stage
+  // description, as the settings commands set them.
+  void SetTopMostChecked(bool checked) override;
+  void ApplyStayOnTop(bool stayOnTop) override;
+  void SetStageDescribed(bool described) override;
   // Opens RightMenu at screenPoint, or over the window for (-1, -1), the
   // keyboard's way to a context menu.
   void PopupRightMenu(LPARAM screenPoint);
@@ -107,7 +113,8 @@ private:
   TGaugeState GaugeState;
   std::string ProgramPath;
   std::string IniFilePath;
-  std::string ShownCaption; // the title as the last tick set it
+  std::unique_ptr<TSettingsCommands> Commands; // over IniFile, made by FormCreate
+  std::string ShownCaption;                    // the title as the last tick set it
   bool FormStyleStayOnTop = false;
   HICON BigIcon = nullptr;
   HICON SmallIcon = nullptr;
