@@ -16,8 +16,6 @@
 
 namespace dq {
 
-TMain *Main = nullptr;
-
 namespace {
 
 constexpr UINT_PTR RefTimerId = 1;
@@ -65,7 +63,6 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
   if (window == nullptr)
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
                             "CreateWindowExW");
-  Main = this;
   // A failure here is reported and creation goes on: the window still shows.
   RunHandler(Window, [this] { FormCreate(); });
   // One reading before the window shows: its title and bar hold the load
@@ -85,8 +82,6 @@ std::array<TAction, 3> TMain::MakeActions() {
 TMain::~TMain() {
   if (Window != nullptr)
     ::DestroyWindow(Window);
-  if (Main == this)
-    Main = nullptr;
   if (BigIcon != nullptr)
     ::DestroyIcon(BigIcon);
   if (SmallIcon != nullptr)
@@ -203,7 +198,7 @@ void TMain::RefTimerTimer() {
 }
 
 void TMain::OptionDlgShowExecute() {
-  TOption dialog(Window);
+  TOption dialog(Window, Commands->OptionValues());
   if (dialog.ShowModal() == mrOk)
     Commands->ApplyOptions(dialog.Values());
 }

@@ -50,9 +50,6 @@ public:
   TMain(const TMain &) = delete;
   TMain &operator=(const TMain &) = delete;
 
-  // The settings file, open for the window's whole life. Created by FormCreate.
-  std::unique_ptr<TIniFile> IniFile;
-
   // The window; null once it has been destroyed (closed).
   HWND Handle() const { return Window; }
   // The memory bar's control.
@@ -113,15 +110,13 @@ private:
   TGaugeState GaugeState;
   std::string ProgramPath;
   std::string IniFilePath;
-  std::unique_ptr<TSettingsCommands> Commands; // over IniFile, made by FormCreate
-  std::string ShownCaption;                    // the title as the last tick set it
+  // The settings object and the commands over it, made by FormCreate.
+  std::unique_ptr<TIniFile> IniFile;
+  std::unique_ptr<TSettingsCommands> Commands;
+  std::string ShownCaption; // the title as the last tick set it
   bool FormStyleStayOnTop = false;
   HICON BigIcon = nullptr;
   HICON SmallIcon = nullptr;
 };
-
-// The main window while it exists: set before FormCreate runs, cleared when
-// the window is destroyed. The dialogs reach the settings through it.
-extern TMain *Main;
 
 } // namespace dq

@@ -1,14 +1,12 @@
 #include "forms/win32/OptionDialog.h"
 
 #include "forms/win32/Application.h"
-#include "forms/win32/MainForm.h"
 #include "forms/win32/ResourceIds.h"
 #include "forms/win32/components/Accessible.h"
 #include "forms/win32/components/DialogLayout.h"
 #include "forms/win32/components/DialogPlacement.h"
 #include "platform/windows/WideText.h"
 #include "settings/ProgramWords.h"
-#include "settings/Settings.h"
 
 #include <commctrl.h>
 #include <initializer_list>
@@ -134,17 +132,13 @@ INT_PTR TOption::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TOption::FormCreate() {
-  TCustomIniFile &iniFile = *Main->IniFile;
-  const std::int32_t unit =
-      iniFile.ReadInteger(SettingsSection, Keys::MemoryUnit, Defaults::MemoryUnit);
+  // A unit index outside the list (-1) leaves it blank.
   ::SendDlgItemMessageW(Handle, IDC_OPTION_MEMORYSHOWUNIT, CB_SETCURSEL,
-                        static_cast<WPARAM>(unit >= 0 && unit < Numbers::UnitCount ? unit : -1), 0);
-  YellowLowerLimit.SetValue(iniFile.ReadInteger(SettingsSection, Keys::Yellow, Defaults::Yellow));
-  RedLowerLimit.SetValue(iniFile.ReadInteger(SettingsSection, Keys::Red, Defaults::Red));
-  SetChecked(IDC_OPTION_MEMORYBARCOLORCHANGE,
-             iniFile.ReadBool(SettingsSection, Keys::ChangeColor, Defaults::ChangeColor));
-  SetChecked(IDC_OPTION_SHOWBARTASKBAR,
-             iniFile.ReadBool(SettingsSection, Keys::SyncSTaskBar, Defaults::SyncSTaskBar));
+                        static_cast<WPARAM>(Shown.MemoryShowUnit), 0);
+  YellowLowerLimit.SetValue(Shown.YellowLowerLimit);
+  RedLowerLimit.SetValue(Shown.RedLowerLimit);
+  SetChecked(IDC_OPTION_MEMORYBARCOLORCHANGE, Shown.MemoryBarColorChange);
+  SetChecked(IDC_OPTION_SHOWBARTASKBAR, Shown.ShowBarTaskBar);
 }
 
 void TOption::FormShow() {
@@ -158,18 +152,21 @@ void TOption::MemoryBarColorChangeClick() {
 }
 
 void TOption::OKClick() {
-  const std::int32_t red = RedLowerLimit.Value();
-  const std::int32_t yellow = YellowLowerLimit.Value();
-  if (red > yellow)
-    return;
-  ::MessageBoxW(Handle, platform::Widen(Words::ThresholdOrderWarning).c_str(),
-                ApplicationTitle().c_str(), MB_ICONWARNING);
-  if (::IsWindowEnabled(RedLowerLimit.Handle())) {
-    // As the dialog manager moves focus: the field's whole text selected.
-    ::SendMessageW(Handle, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(RedLowerLimit.Handle()), TRUE);
-    ::SendMessageW(RedLowerLimit.Handle(), EM_SETSEL, 0, -1);
-  }
-  ModalResult = mrNone;
+  dq::OKClick(*this);
+}
+
+void TOption::ShowWarning(std::string_view text) {
+  ::MessageBoxW(Handle, platform::Widen(text).c_str(), ApplicationTitle().c_str(), MB_ICONWARNING);
+}
+
+bool TOption::RedEnabled() const {
+  return ::IsWindowEnabled(RedLowerLimit.Handle()) != FALSE;
+}
+
+void TOption::FocusRed() {
+  // As the dialog manager moves focus: the field's whole text selected.
+  ::SendMessageW(Handle, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(RedLowerLimit.Handle()), TRUE);
+  ::SendMessageW(RedLowerLimit.Handle(), EM_SETSEL, 0, -1);
 }
 
 void TOption::PressOK() {
