@@ -145,9 +145,9 @@ INT_PTR TAbout::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TAbout::FormCreate() {
-  ::SetDlgItemTextW(Handle, IDC_ABOUT_LABEL1,
+  ::SetDlgItemTextW(Handle, IDC_ABOUT_VERSIONLABEL,
                     platform::Widen("Dravenquill Version " DQ_VERSION).c_str());
-  ::SetDlgItemTextW(Handle, IDC_ABOUT_LABEL2, platform::Widen(DQ_NOTICE).c_str());
+  ::SetDlgItemTextW(Handle, IDC_ABOUT_NOTICELABEL, platform::Widen(DQ_NOTICE).c_str());
   // The link's text is also what a screen reader calls it.
   const std::wstring linkText = platform::Widen(Words::AccessLinkText);
   const std::wstring markup =

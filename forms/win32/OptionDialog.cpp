@@ -17,10 +17,10 @@ namespace dq {
 namespace {
 
 constexpr int DialogMarginUnits = 5; // 8 pixels at 96 DPI
-constexpr int ThresholdControls[] = {IDC_OPTION_LABEL1,           IDC_OPTION_LABEL2,
-                                     IDC_OPTION_LABEL3,           IDC_OPTION_LABEL4,
-                                     IDC_OPTION_YELLOWLOWERLIMIT, IDC_OPTION_YELLOWUPDOWN,
-                                     IDC_OPTION_REDLOWERLIMIT,    IDC_OPTION_REDUPDOWN};
+constexpr int ThresholdControls[] = {IDC_OPTION_YELLOWLABEL,        IDC_OPTION_REDLABEL,
+                                     IDC_OPTION_YELLOWPERCENTLABEL, IDC_OPTION_REDPERCENTLABEL,
+                                     IDC_OPTION_YELLOWLOWERLIMIT,   IDC_OPTION_YELLOWUPDOWN,
+                                     IDC_OPTION_REDLOWERLIMIT,      IDC_OPTION_REDUPDOWN};
 
 // The dialog whose modal loop runs; only one can, as it disables its owner.
 HWND ShownDialog = nullptr;
@@ -82,16 +82,17 @@ INT_PTR TOption::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     RedLowerLimit.Attach(Control(IDC_OPTION_REDLOWERLIMIT), Control(IDC_OPTION_REDUPDOWN));
     // Each field's name comes from the label before it; the unit after it
     // is told with it.
-    AnnotateAccessible(YellowLowerLimit.Handle(), {.Description = Text(IDC_OPTION_LABEL3)});
-    AnnotateAccessible(RedLowerLimit.Handle(), {.Description = Text(IDC_OPTION_LABEL4)});
+    AnnotateAccessible(YellowLowerLimit.Handle(),
+                       {.Description = Text(IDC_OPTION_YELLOWPERCENTLABEL)});
+    AnnotateAccessible(RedLowerLimit.Handle(), {.Description = Text(IDC_OPTION_REDPERCENTLABEL)});
     for (const std::string_view label : Words::UnitLabels)
       ::SendDlgItemMessageW(Handle, IDC_OPTION_MEMORYSHOWUNIT, CB_ADDSTRING, 0,
                             reinterpret_cast<LPARAM>(platform::Widen(label).c_str()));
     ::CheckDlgButton(Handle, IDC_OPTION_MEMORYBARCOLORCHANGE, BST_CHECKED);
     FitDialogToTexts(Handle,
-                     {IDC_OPTION_LABEL5, IDC_OPTION_MEMORYBARCOLORCHANGE, IDC_OPTION_LABEL1,
-                      IDC_OPTION_LABEL3, IDC_OPTION_LABEL2, IDC_OPTION_LABEL4,
-                      IDC_OPTION_SHOWBARTASKBAR, IDOK, IDCANCEL},
+                     {IDC_OPTION_UNITLABEL, IDC_OPTION_MEMORYBARCOLORCHANGE, IDC_OPTION_YELLOWLABEL,
+                      IDC_OPTION_YELLOWPERCENTLABEL, IDC_OPTION_REDLABEL,
+                      IDC_OPTION_REDPERCENTLABEL, IDC_OPTION_SHOWBARTASKBAR, IDOK, IDCANCEL},
                      {IDOK, IDCANCEL}, DialogMarginUnits);
     FormCreate();
     PlaceOverOwner(Handle, Owner);

@@ -59,9 +59,10 @@ TEST_F(Win32Option, FillsItselfFromTheSettingsFile) {
       EXPECT_EQ(TextOf(dialog, IDC_OPTION_REDLOWERLIMIT), c.Red);
       EXPECT_EQ(Checked(dialog, IDC_OPTION_MEMORYBARCOLORCHANGE), c.Colour);
       EXPECT_EQ(Checked(dialog, IDC_OPTION_SHOWBARTASKBAR), c.Taskbar);
-      for (const int id : {IDC_OPTION_LABEL1, IDC_OPTION_LABEL2, IDC_OPTION_LABEL3,
-                           IDC_OPTION_LABEL4, IDC_OPTION_YELLOWLOWERLIMIT, IDC_OPTION_REDLOWERLIMIT,
-                           IDC_OPTION_YELLOWUPDOWN, IDC_OPTION_REDUPDOWN})
+      for (const int id :
+           {IDC_OPTION_YELLOWLABEL, IDC_OPTION_REDLABEL, IDC_OPTION_YELLOWPERCENTLABEL,
+            IDC_OPTION_REDPERCENTLABEL, IDC_OPTION_YELLOWLOWERLIMIT, IDC_OPTION_REDLOWERLIMIT,
+            IDC_OPTION_YELLOWUPDOWN, IDC_OPTION_REDUPDOWN})
         EXPECT_EQ(::IsWindowEnabled(Item(dialog, id)) != FALSE, c.Colour) << "control " << id;
       Click(dialog, IDCANCEL);
     }});
@@ -83,9 +84,10 @@ TEST_F(Win32Option, HasTheStoredFormTabOrderAndAccelerators) {
         const LONG_PTR style = ::GetWindowLongPtrW(dialog, GWL_STYLE);
         EXPECT_TRUE(style & WS_SYSMENU);
         EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
-        for (const int id : {IDC_OPTION_LABEL5, IDC_OPTION_MEMORYBARCOLORCHANGE, IDC_OPTION_LABEL1,
-                             IDC_OPTION_LABEL3, IDC_OPTION_LABEL2, IDC_OPTION_LABEL4,
-                             IDC_OPTION_SHOWBARTASKBAR, IDOK, IDCANCEL})
+        for (const int id :
+             {IDC_OPTION_UNITLABEL, IDC_OPTION_MEMORYBARCOLORCHANGE, IDC_OPTION_YELLOWLABEL,
+              IDC_OPTION_YELLOWPERCENTLABEL, IDC_OPTION_REDLABEL, IDC_OPTION_REDPERCENTLABEL,
+              IDC_OPTION_SHOWBARTASKBAR, IDOK, IDCANCEL})
           captions.push_back(TextOf(dialog, id));
         const HWND list = Item(dialog, IDC_OPTION_MEMORYSHOWUNIT);
         EXPECT_EQ(::GetWindowLongPtrW(list, GWL_STYLE) & 3, CBS_DROPDOWNLIST);
@@ -150,8 +152,9 @@ TEST_F(Win32Option, TheColourBoxSwitchesTheSixThresholdControls) {
   Open();
   std::vector<bool> enabled;
   const auto record = [&](HWND dialog) {
-    for (const int id : {IDC_OPTION_LABEL1, IDC_OPTION_LABEL2, IDC_OPTION_LABEL3, IDC_OPTION_LABEL4,
-                         IDC_OPTION_YELLOWLOWERLIMIT, IDC_OPTION_REDLOWERLIMIT})
+    for (const int id :
+         {IDC_OPTION_YELLOWLABEL, IDC_OPTION_REDLABEL, IDC_OPTION_YELLOWPERCENTLABEL,
+          IDC_OPTION_REDPERCENTLABEL, IDC_OPTION_YELLOWLOWERLIMIT, IDC_OPTION_REDLOWERLIMIT})
       enabled.push_back(::IsWindowEnabled(Item(dialog, id)) != FALSE);
   };
   RunOptions({
