@@ -8,8 +8,18 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <string_view>
 
 namespace dq {
+
+namespace {
+
+void ShowErrorBox(HWND owner, std::string_view message) {
+  const std::wstring text = platform::Widen(ErrorMessageText(message));
+  ::MessageBoxW(owner, text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONERROR);
+}
+
+} // namespace
 
 void InitializeApplication() {
   // S_FALSE (already initialised) is as good as S_OK; a failure leaves the
@@ -24,11 +34,6 @@ const std::wstring &ApplicationTitle() {
   static const std::wstring title = platform::Widen(
       ApplicationTitleFor(platform::RunningProgramPath(), platform::FolderSeparators()));
   return title;
-}
-
-void ShowErrorBox(HWND owner, std::string_view message) {
-  const std::wstring text = platform::Widen(ErrorMessageText(message));
-  ::MessageBoxW(owner, text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONERROR);
 }
 
 void ShowException(HWND owner, const std::exception &error) {

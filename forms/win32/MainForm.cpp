@@ -71,12 +71,11 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
 }
 
 std::array<TAction, 3> TMain::MakeActions() {
-  return {{{IDA_OPTIONDLGSHOW, platform::Widen(Words::OptionsItem), false, true, false,
-            &TMain::OptionDlgShowExecute},
-           {IDA_TOPMOST, platform::Widen(Words::TopMostItem), true, true, false,
-            &TMain::TopMostExecute},
-           {IDA_SHOWABOUT, platform::Widen(Words::AboutItem), false, true, false,
-            &TMain::ShowAboutExecute}}};
+  return {
+      {{IDA_OPTIONDLGSHOW, platform::Widen(Words::OptionsItem), false, false,
+        &TMain::OptionDlgShowExecute},
+       {IDA_TOPMOST, platform::Widen(Words::TopMostItem), true, false, &TMain::TopMostExecute},
+       {IDA_SHOWABOUT, platform::Widen(Words::AboutItem), false, false, &TMain::ShowAboutExecute}}};
 }
 
 TMain::~TMain() {
@@ -234,8 +233,6 @@ void TMain::SetStageDescribed(bool described) {
 }
 
 void TMain::Execute(TAction &action) {
-  if (!action.Enabled || action.Execute == nullptr)
-    return;
   if (action.AutoCheck)
     action.Checked = !action.Checked;
   RunHandler(Window, [this, &action] { (this->*action.Execute)(); });
@@ -271,8 +268,7 @@ void TMain::PopupRightMenu(LPARAM screenPoint) {
     }
     const TAction &action = *Action(id);
     const UINT flags = static_cast<UINT>(MF_STRING) |
-                       static_cast<UINT>(action.Checked ? MF_CHECKED : MF_UNCHECKED) |
-                       static_cast<UINT>(action.Enabled ? MF_ENABLED : MF_GRAYED);
+                       static_cast<UINT>(action.Checked ? MF_CHECKED : MF_UNCHECKED);
     ::AppendMenuW(menu, flags, action.Id, action.Caption.c_str());
   }
   // From the keyboard the first item is selected as the menu opens, so the

@@ -24,7 +24,6 @@ struct TAction {
   UINT Id;
   std::wstring Caption;
   bool AutoCheck; // executing flips Checked before the handler runs
-  bool Enabled;
   bool Checked;
   void (TMain::*Execute)();
 };
@@ -52,16 +51,6 @@ public:
 
   // The window; null once it has been destroyed (closed).
   HWND Handle() const { return Window; }
-  // The memory bar's control.
-  HWND MemoryBarHandle() const { return MemoryBar.Handle(); }
-  // What the refresh tick works from, as the last tick or LoadSettings left it.
-  const TGaugeState &Gauge() const { return GaugeState; }
-  // True while the window is kept above other windows.
-  bool StayOnTop() const override { return FormStyleStayOnTop; }
-  // The settings file's full path.
-  const std::string &SettingsPath() const { return IniFilePath; }
-  // The taskbar button's progress indicator as the last tick left it.
-  const TTaskbar &TaskBar() const { return *MemoryTaskBar; }
   // The command with identifier id (IDA_...), or null.
   const TAction *Action(UINT id) const;
 
@@ -82,13 +71,14 @@ private:
 
   // The three commands of RightMenu, unchecked.
   static std::array<TAction, 3> MakeActions();
-  // Runs the action's command as a menu choice does; a disabled one does nothing.
+  // Runs the action's command as a menu choice does.
   void Execute(TAction &action);
   TAction *FindAction(UINT id);
   // IMainView: the top-most command's check mark, the stacking (switched in
   // place; no window call when it is already in force) and the bar's stage
   // description, as the settings commands set them.
   void SetTopMostChecked(bool checked) override;
+  bool StayOnTop() const override { return FormStyleStayOnTop; }
   void ApplyStayOnTop(bool stayOnTop) override;
   void SetStageDescribed(bool described) override;
   // Opens RightMenu at screenPoint, or over the window for (-1, -1), the

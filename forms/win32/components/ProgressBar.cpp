@@ -28,6 +28,19 @@ std::wstring PercentText(HWND bar) {
   return std::to_wstring(span > 0 ? (position - range.iLow) * 100 / span : 0) + L"%";
 }
 
+// The control state PBM_SETSTATE takes for state.
+WPARAM ProgressControlState(TProgressBarState state) {
+  switch (state) {
+  case TProgressBarState::pbsNormal:
+    return PBST_NORMAL;
+  case TProgressBarState::pbsError:
+    return PBST_ERROR;
+  case TProgressBarState::pbsPaused:
+    return PBST_PAUSED;
+  }
+  return PBST_NORMAL;
+}
+
 } // namespace
 
 void TProgressBar::Create(HWND parent, const RECT &bounds) {
@@ -65,18 +78,6 @@ void TProgressBar::ApplyDescription() {
 
 void TProgressBar::SetPosition(std::int32_t position) {
   ::SendMessageW(Window, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-}
-
-WPARAM ProgressControlState(TProgressBarState state) {
-  switch (state) {
-  case TProgressBarState::pbsNormal:
-    return PBST_NORMAL;
-  case TProgressBarState::pbsError:
-    return PBST_ERROR;
-  case TProgressBarState::pbsPaused:
-    return PBST_PAUSED;
-  }
-  return PBST_NORMAL;
 }
 
 } // namespace dq

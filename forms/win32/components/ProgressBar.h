@@ -37,7 +37,4 @@ private:
   bool StageDescribed = false;
 };
 
-// The control state PBM_SETSTATE takes for state: the member's position plus one.
-WPARAM ProgressControlState(TProgressBarState state);
-
 } // namespace dq
