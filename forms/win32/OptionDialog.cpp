@@ -77,7 +77,7 @@ INT_PTR CALLBACK TOption::DialogProc(HWND dialog, UINT message, WPARAM wParam, L
 INT_PTR TOption::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
   case WM_INITDIALOG: {
-    // The form's own settings, before FormCreate reads the file into them.
+    // The form's own settings, before FormCreate shows the values it was given.
     YellowLowerLimit.Attach(Control(IDC_OPTION_YELLOWLOWERLIMIT), Control(IDC_OPTION_YELLOWUPDOWN));
     RedLowerLimit.Attach(Control(IDC_OPTION_REDLOWERLIMIT), Control(IDC_OPTION_REDUPDOWN));
     // Each field's name comes from the label before it; the unit after it

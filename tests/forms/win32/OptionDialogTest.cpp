@@ -1,8 +1,8 @@
 // The Windows options dialog, opened by the main window's options command
-// and driven by control identifiers from inside its modal loop: how it fills
-// itself from the settings file, its form, the colour box's enable rule, the
-// threshold check and its warning, what each ending leaves in the file, and
-// stay-on-top from the main window.
+// and driven by control identifiers from inside its modal loop: the settings
+// file's values it opens with, its form, the colour box's enable rule, the
+// threshold check and its warning, what each ending leaves in the file and
+// the window shows next, and stay-on-top from the main window.
 
 #include "OptionTestSupport.h"
 
@@ -26,7 +26,7 @@ const std::vector<std::pair<const char *, TStep>> &Endings() {
   return endings;
 }
 
-TEST_F(Win32Option, FillsItselfFromTheSettingsFile) {
+TEST_F(Win32Option, OpensWithTheValuesTheSettingsFileHoldsNow) {
   const struct {
     const char *Ini;
     int Unit;
