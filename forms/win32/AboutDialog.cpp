@@ -6,6 +6,7 @@
 #include "forms/win32/components/Accessible.h"
 #include "forms/win32/components/DialogPlacement.h"
 #include "platform/windows/WideText.h"
+#include "settings/ProgramWords.h"
 
 // The control header needs the base header first.
 // clang-format off
@@ -19,8 +20,6 @@ namespace dq {
 
 namespace {
 
-// The link's text, and what a screen reader calls it.
-constexpr wchar_t AccessLinkText[] = L"作者のサイトにアクセス";
 // What a screen reader calls following the link: the link's own verb.
 constexpr wchar_t AccessLinkAction[] = L"アクセス";
 // Posted to the box by a screen reader's request to follow the link, so the
@@ -146,11 +145,13 @@ INT_PTR TAbout::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TAbout::FormCreate() {
-  ::SetDlgItemTextW(Handle, IDC_ABOUT_LABEL1,
+  ::SetDlgItemTextW(Handle, IDC_ABOUT_VERSIONLABEL,
                     platform::Widen("Dravenquill Version " DQ_VERSION).c_str());
-  ::SetDlgItemTextW(Handle, IDC_ABOUT_LABEL2, platform::Widen(DQ_NOTICE).c_str());
+  ::SetDlgItemTextW(Handle, IDC_ABOUT_NOTICELABEL, platform::Widen(DQ_NOTICE).c_str());
+  // The link's text is also what a screen reader calls it.
+  const std::wstring linkText = platform::Widen(Words::AccessLinkText);
   const std::wstring markup =
-      L"<a href=\"" + platform::Widen(DQ_HOMEPAGE) + L"\">" + AccessLinkText + L"</a> ";
+      L"<a href=\"" + platform::Widen(DQ_HOMEPAGE) + L"\">" + linkText + L"</a> ";
   ::SetDlgItemTextW(Handle, IDC_ABOUT_ACCESSLINK, markup.c_str());
   ::SetWindowSubclass(::GetDlgItem(Handle, IDC_ABOUT_ACCESSLINK), LinkKeysProc, LinkKeysSubclassId,
                       0);
@@ -159,7 +160,7 @@ void TAbout::FormCreate() {
   const HWND dialog = Handle;
   AnnotateAccessible(
       ::GetDlgItem(Handle, IDC_ABOUT_ACCESSLINK),
-      {.Name = AccessLinkText,
+      {.Name = linkText,
        .Role = ROLE_SYSTEM_LINK,
        .AddedState = STATE_SYSTEM_LINKED,
        .DefaultAction = AccessLinkAction,

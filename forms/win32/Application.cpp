@@ -3,16 +3,21 @@
 #include "platform/ProgramFile.h"
 #include "platform/windows/WideText.h"
 #include "settings/ErrorText.h"
+#include "settings/ProgramWords.h"
 #include "settings/SettingsPath.h"
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <string_view>
 
 namespace dq {
+
 namespace {
 
-// Shown for a thrown object that carries no message of its own.
-constexpr char UnknownErrorMessage[] = "不明なエラーが発生しました";
+void ShowErrorBox(HWND owner, std::string_view message) {
+  const std::wstring text = platform::Widen(ErrorMessageText(message));
+  ::MessageBoxW(owner, text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONERROR);
+}
 
 } // namespace
 
@@ -31,17 +36,12 @@ const std::wstring &ApplicationTitle() {
   return title;
 }
 
-void ShowErrorBox(HWND owner, std::string_view message) {
-  const std::wstring text = platform::Widen(ErrorMessageText(message));
-  ::MessageBoxW(owner, text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONERROR);
-}
-
 void ShowException(HWND owner, const std::exception &error) {
   ShowErrorBox(owner, error.what());
 }
 
 void ShowUnknownException(HWND owner) {
-  ShowErrorBox(owner, UnknownErrorMessage);
+  ShowErrorBox(owner, Words::UnknownError);
 }
 
 } // namespace dq

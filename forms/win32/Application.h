@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <windows.h>
 
@@ -17,14 +16,13 @@ void InitializeApplication();
 // after the first character in lower case: the caption of every message box.
 const std::wstring &ApplicationTitle();
 
-// The error display: a modal box over owner with the message (with the "."
-// rule of ErrorBoxText), the application title as caption, the error icon and
-// one OK button. Returns when the user has closed it.
-void ShowErrorBox(HWND owner, std::string_view message);
-
-// The error display for an exception escaping a handler.
+// The error display for an exception escaping a handler: a modal box over
+// owner with its message (the "." rule of ErrorMessageText), the application
+// title as caption, the error icon and one OK button. Returns when the user
+// has closed it.
 void ShowException(HWND owner, const std::exception &error);
-// The error display for a thrown object that is no std::exception.
+// The error display for a thrown object that is no std::exception, with the
+// program's words for an unknown error.
 void ShowUnknownException(HWND owner);
 
 // Runs one handler at a boundary the system calls (the window procedure, the

@@ -8,7 +8,7 @@
 #include "forms/win32/components/Dpi.h"
 #include "platform/SettingsLocation.h"
 #include "platform/windows/WideText.h"
-#include "settings/Settings.h"
+#include "settings/ProgramWords.h"
 
 #include <stdexcept>
 #include <system_error>
@@ -16,21 +16,15 @@
 
 namespace dq {
 
-TMain *Main = nullptr;
-
 namespace {
 
 constexpr UINT_PTR RefTimerId = 1;
-constexpr UINT RefreshIntervalMs = 100;
-constexpr int ClientWidth = 424;
-constexpr int ClientHeight = 21;
 // A caption, a thin fixed border, the window menu and the minimise box:
 // no sizing frame, no maximise box.
 constexpr DWORD MainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD MainExStyle = 0;
 // The window menu's about entry; the identifier 0 is what HandleSysCommand knows it by.
 constexpr UINT SystemAboutId = 0;
-constexpr wchar_t SystemAboutCaption[] = L"バージョン情報(&A)..";
 // RightMenu's items top to bottom: the actions they are bound to, 0 for the separator.
 constexpr UINT RightMenuItems[] = {IDA_OPTIONDLGSHOW, IDA_TOPMOST, 0, IDA_SHOWABOUT};
 
@@ -60,20 +54,15 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
              std::unique_ptr<platform::TTaskbarList> taskbarList)
     : TaskbarList(taskbarList.get()),
       MemoryTaskBar(std::make_unique<TTaskbar>(std::move(taskbarList))), Memory(std::move(memory)),
-      Actions{
-          {{IDA_OPTIONDLGSHOW, L"オプション(&O)", false, true, false, &TMain::OptionDlgShowExecute},
-           {IDA_TOPMOST, L"最前面に表示(&T)", true, true, false, &TMain::TopMostExecute},
-           {IDA_SHOWABOUT, L"バージョン情報(&A)..", false, true, false, &TMain::ShowAboutExecute}}},
-      ProgramPath(programPath) {
+      Actions(MakeActions()), ProgramPath(programPath) {
   RegisterMainClass(WindowProc);
   // The system picks the place; WM_CREATE sets the size for the monitor's DPI.
-  const HWND window =
-      ::CreateWindowExW(MainExStyle, ClassName, L"", MainStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                        ClientWidth, ClientHeight, nullptr, nullptr, Instance(), this);
+  const HWND window = ::CreateWindowExW(MainExStyle, ClassName, L"", MainStyle, CW_USEDEFAULT,
+                                        CW_USEDEFAULT, Numbers::ClientWidth, Numbers::ClientHeight,
+                                        nullptr, nullptr, Instance(), this);
   if (window == nullptr)
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
                             "CreateWindowExW");
-  Main = this;
   // A failure here is reported and creation goes on: the window still shows.
   RunHandler(Window, [this] { FormCreate(); });
   // One reading before the window shows: its title and bar hold the load
@@ -81,11 +70,17 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
   RunHandler(Window, [this] { RefTimerTimer(); });
 }
 
+std::array<TAction, 3> TMain::MakeActions() {
+  return {
+      {{IDA_OPTIONDLGSHOW, platform::Widen(Words::OptionsItem), false, false,
+        &TMain::OptionDlgShowExecute},
+       {IDA_TOPMOST, platform::Widen(Words::TopMostItem), true, false, &TMain::TopMostExecute},
+       {IDA_SHOWABOUT, platform::Widen(Words::AboutItem), false, false, &TMain::ShowAboutExecute}}};
+}
+
 TMain::~TMain() {
   if (Window != nullptr)
     ::DestroyWindow(Window);
-  if (Main == this)
-    Main = nullptr;
   if (BigIcon != nullptr)
     ::DestroyIcon(BigIcon);
   if (SmallIcon != nullptr)
@@ -140,7 +135,7 @@ LRESULT TMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     AllowMessageFrom(Window, platform::TaskbarButtonCreatedMessage());
     // The timer counts from here; its first tick needs the message loop, so
     // it always follows FormCreate.
-    ::SetTimer(Window, RefTimerId, RefreshIntervalMs, nullptr);
+    ::SetTimer(Window, RefTimerId, Numbers::RefreshIntervalMs, nullptr);
     return 0;
   }
   case WM_SIZE:
@@ -187,10 +182,13 @@ void TMain::FormCreate() {
   // The window menu's own copy; the entries stay for the window's whole life,
   // since stacking changes never create the window anew.
   const HMENU systemMenu = ::GetSystemMenu(Window, FALSE);
-  ::InsertMenuW(systemMenu, 0, MF_BYPOSITION | MF_STRING, SystemAboutId, SystemAboutCaption);
+  ::InsertMenuW(systemMenu, 0, MF_BYPOSITION | MF_STRING, SystemAboutId,
+                platform::Widen(Words::AboutItem).c_str());
   ::InsertMenuW(systemMenu, 1, MF_BYPOSITION | MF_SEPARATOR, SystemAboutId, nullptr);
   IniFilePath = platform::SettingsFileFor(ProgramPath);
   IniFile = std::make_unique<TIniFile>(IniFilePath);
+  IMainView &view = *this;
+  Commands = std::make_unique<TSettingsCommands>(*IniFile, GaugeState, view);
   LoadSettings();
 }
 
@@ -199,31 +197,14 @@ void TMain::RefTimerTimer() {
 }
 
 void TMain::OptionDlgShowExecute() {
-  TOption dialog(Window);
-  if (dialog.ShowModal() != mrOk)
-    return;
-  // All five every time, changed or not; a failed write ends the command
-  // here, with the keys before it written and nothing reloaded.
-  const TOptionValues &values = dialog.Values();
-  IniFile->WriteInteger(SettingsSection, Keys::MemoryUnit, values.MemoryShowUnit);
-  IniFile->WriteInteger(SettingsSection, Keys::Yellow, values.YellowLowerLimit);
-  IniFile->WriteInteger(SettingsSection, Keys::Red, values.RedLowerLimit);
-  IniFile->WriteBool(SettingsSection, Keys::ChangeColor, values.MemoryBarColorChange);
-  IniFile->WriteBool(SettingsSection, Keys::SyncSTaskBar, values.ShowBarTaskBar);
-  LoadSettings();
+  TOption dialog(Window, Commands->OptionValues());
+  if (dialog.ShowModal() == mrOk)
+    Commands->ApplyOptions(dialog.Values());
 }
 
 void TMain::TopMostExecute() {
-  TAction &topMost = *FindAction(IDA_TOPMOST);
   // The action has already flipped its check mark.
-  try {
-    IniFile->WriteBool(SettingsSection, Keys::TopMost, topMost.Checked);
-  } catch (...) {
-    // The stacking stays as it was, so the check mark must show it again.
-    topMost.Checked = StayOnTop();
-    throw;
-  }
-  LoadSettings();
+  Commands->TopMostExecute(FindAction(IDA_TOPMOST)->Checked);
 }
 
 void TMain::ShowAboutExecute() {
@@ -240,16 +221,18 @@ void TMain::HandleSysCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void TMain::LoadSettings() {
-  const TLoadedSettings settings = ReadSettings(*IniFile);
-  ApplyToGauge(settings, GaugeState);
-  MemoryBar.SetStageDescribed(GaugeState.ColorChange);
-  FindAction(IDA_TOPMOST)->Checked = settings.TopMostChecked; // does not execute the command
-  ApplyStayOnTop(settings.StayOnTop);
+  Commands->LoadSettings();
+}
+
+void TMain::SetTopMostChecked(bool checked) {
+  FindAction(IDA_TOPMOST)->Checked = checked; // does not execute the command
+}
+
+void TMain::SetStageDescribed(bool described) {
+  MemoryBar.SetStageDescribed(described);
 }
 
 void TMain::Execute(TAction &action) {
-  if (!action.Enabled || action.Execute == nullptr)
-    return;
   if (action.AutoCheck)
     action.Checked = !action.Checked;
   RunHandler(Window, [this, &action] { (this->*action.Execute)(); });
@@ -285,9 +268,8 @@ void TMain::PopupRightMenu(LPARAM screenPoint) {
     }
     const TAction &action = *Action(id);
     const UINT flags = static_cast<UINT>(MF_STRING) |
-                       static_cast<UINT>(action.Checked ? MF_CHECKED : MF_UNCHECKED) |
-                       static_cast<UINT>(action.Enabled ? MF_ENABLED : MF_GRAYED);
-    ::AppendMenuW(menu, flags, action.Id, action.Caption);
+                       static_cast<UINT>(action.Checked ? MF_CHECKED : MF_UNCHECKED);
+    ::AppendMenuW(menu, flags, action.Id, action.Caption.c_str());
   }
   // From the keyboard the first item is selected as the menu opens, so the
   // keys go on from there and a screen reader names it: the menu's own loop
@@ -313,7 +295,8 @@ void TMain::SetCaption(std::string_view text) {
 }
 
 void TMain::ApplyDpi(UINT dpi) {
-  const SIZE size = WindowSizeForClient(ClientWidth, ClientHeight, MainStyle, MainExStyle, dpi);
+  const SIZE size =
+      WindowSizeForClient(Numbers::ClientWidth, Numbers::ClientHeight, MainStyle, MainExStyle, dpi);
   ::SetWindowPos(Window, nullptr, 0, 0, size.cx, size.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   LoadIcons(dpi);

@@ -4,10 +4,11 @@
 #include "gauge/GaugeState.h"
 #include "gauge/RefreshTick.h"
 #include "gauge/Taskbar.h"
+#include "platform/IniFile.h"
 #include "platform/MemorySource.h"
 #include "platform/ProgramFile.h"
 #include "platform/windows/TaskbarList.h"
-#include "platform/IniFile.h"
+#include "settings/Commands.h"
 
 #include <array>
 #include <memory>
@@ -21,9 +22,8 @@ class TMain;
 // A command of the main window, as the popup menu's items show and run it.
 struct TAction {
   UINT Id;
-  const wchar_t *Caption;
+  std::wstring Caption;
   bool AutoCheck; // executing flips Checked before the handler runs
-  bool Enabled;
   bool Checked;
   void (TMain::*Execute)();
 };
@@ -31,8 +31,9 @@ struct TAction {
 // The program's one lasting window (window class "TMain"): a fixed 424x21
 // strip filled by the memory bar, refreshed every 100 ms, with the load and
 // the amounts in its title, a popup menu with three commands and an about
-// entry at the top of its window menu.
-class TMain final : private ICaptionTarget {
+// entry at the top of its window menu. It shows what the settings commands
+// (TSettingsCommands) decide and binds its commands to them.
+class TMain final : private IMainView, private ICaptionTarget {
 public:
   // Makes the window, hidden, and runs FormCreate. The arguments exist so
   // tests can run the window on fixtures; the defaults give the real program.
@@ -48,21 +49,8 @@ public:
   TMain(const TMain &) = delete;
   TMain &operator=(const TMain &) = delete;
 
-  // The settings file, open for the window's whole life. Created by FormCreate.
-  std::unique_ptr<TIniFile> IniFile;
-
   // The window; null once it has been destroyed (closed).
   HWND Handle() const { return Window; }
-  // The memory bar's control.
-  HWND MemoryBarHandle() const { return MemoryBar.Handle(); }
-  // What the refresh tick works from, as the last tick or LoadSettings left it.
-  const TGaugeState &Gauge() const { return GaugeState; }
-  // True while the window is kept above other windows.
-  bool StayOnTop() const { return FormStyleStayOnTop; }
-  // The settings file's full path.
-  const std::string &SettingsPath() const { return IniFilePath; }
-  // The taskbar button's progress indicator as the last tick left it.
-  const TTaskbar &TaskBar() const { return *MemoryTaskBar; }
   // The command with identifier id (IDA_...), or null.
   const TAction *Action(UINT id) const;
 
@@ -81,11 +69,18 @@ private:
   void HandleSysCommand(WPARAM wParam, LPARAM lParam);
   void LoadSettings();
 
-  // Runs the action's command as a menu choice does; a disabled one does nothing.
+  // The three commands of RightMenu, unchecked.
+  static std::array<TAction, 3> MakeActions();
+  // Runs the action's command as a menu choice does.
   void Execute(TAction &action);
   TAction *FindAction(UINT id);
-  // Switches stacking in place; no window call when it is already in force.
-  void ApplyStayOnTop(bool stayOnTop);
+  // IMainView: the top-most command's check mark, the stacking (switched in
+  // place; no window call when it is already in force) and the bar's stage
+  // description, as the settings commands set them.
+  void SetTopMostChecked(bool checked) override;
+  bool StayOnTop() const override { return FormStyleStayOnTop; }
+  void ApplyStayOnTop(bool stayOnTop) override;
+  void SetStageDescribed(bool described) override;
   // Opens RightMenu at screenPoint, or over the window for (-1, -1), the
   // keyboard's way to a context menu.
   void PopupRightMenu(LPARAM screenPoint);
@@ -105,14 +100,13 @@ private:
   TGaugeState GaugeState;
   std::string ProgramPath;
   std::string IniFilePath;
+  // The settings object and the commands over it, made by FormCreate.
+  std::unique_ptr<TIniFile> IniFile;
+  std::unique_ptr<TSettingsCommands> Commands;
   std::string ShownCaption; // the title as the last tick set it
   bool FormStyleStayOnTop = false;
   HICON BigIcon = nullptr;
   HICON SmallIcon = nullptr;
 };
-
-// The main window while it exists: set before FormCreate runs, cleared when
-// the window is destroyed. The dialogs reach the settings through it.
-extern TMain *Main;
 
 } // namespace dq

@@ -1,12 +1,12 @@
 #include "forms/win32/OptionDialog.h"
 
 #include "forms/win32/Application.h"
-#include "forms/win32/MainForm.h"
 #include "forms/win32/ResourceIds.h"
 #include "forms/win32/components/Accessible.h"
 #include "forms/win32/components/DialogLayout.h"
 #include "forms/win32/components/DialogPlacement.h"
-#include "settings/Settings.h"
+#include "platform/windows/WideText.h"
+#include "settings/ProgramWords.h"
 
 #include <commctrl.h>
 #include <initializer_list>
@@ -16,13 +16,11 @@ namespace dq {
 
 namespace {
 
-constexpr const wchar_t *UnitLabels[] = {L"Byte", L"KB", L"MB", L"GB"};
-constexpr int UnitCount = 4;
 constexpr int DialogMarginUnits = 5; // 8 pixels at 96 DPI
-constexpr int ThresholdControls[] = {IDC_OPTION_LABEL1,           IDC_OPTION_LABEL2,
-                                     IDC_OPTION_LABEL3,           IDC_OPTION_LABEL4,
-                                     IDC_OPTION_YELLOWLOWERLIMIT, IDC_OPTION_YELLOWUPDOWN,
-                                     IDC_OPTION_REDLOWERLIMIT,    IDC_OPTION_REDUPDOWN};
+constexpr int ThresholdControls[] = {IDC_OPTION_YELLOWLABEL,        IDC_OPTION_REDLABEL,
+                                     IDC_OPTION_YELLOWPERCENTLABEL, IDC_OPTION_REDPERCENTLABEL,
+                                     IDC_OPTION_YELLOWLOWERLIMIT,   IDC_OPTION_YELLOWUPDOWN,
+                                     IDC_OPTION_REDLOWERLIMIT,      IDC_OPTION_REDUPDOWN};
 
 // The dialog whose modal loop runs; only one can, as it disables its owner.
 HWND ShownDialog = nullptr;
@@ -79,21 +77,22 @@ INT_PTR CALLBACK TOption::DialogProc(HWND dialog, UINT message, WPARAM wParam, L
 INT_PTR TOption::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
   case WM_INITDIALOG: {
-    // The form's own settings, before FormCreate reads the file into them.
+    // The form's own settings, before FormCreate shows the values it was given.
     YellowLowerLimit.Attach(Control(IDC_OPTION_YELLOWLOWERLIMIT), Control(IDC_OPTION_YELLOWUPDOWN));
     RedLowerLimit.Attach(Control(IDC_OPTION_REDLOWERLIMIT), Control(IDC_OPTION_REDUPDOWN));
     // Each field's name comes from the label before it; the unit after it
     // is told with it.
-    AnnotateAccessible(YellowLowerLimit.Handle(), {.Description = Text(IDC_OPTION_LABEL3)});
-    AnnotateAccessible(RedLowerLimit.Handle(), {.Description = Text(IDC_OPTION_LABEL4)});
-    for (const wchar_t *label : UnitLabels)
+    AnnotateAccessible(YellowLowerLimit.Handle(),
+                       {.Description = Text(IDC_OPTION_YELLOWPERCENTLABEL)});
+    AnnotateAccessible(RedLowerLimit.Handle(), {.Description = Text(IDC_OPTION_REDPERCENTLABEL)});
+    for (const std::string_view label : Words::UnitLabels)
       ::SendDlgItemMessageW(Handle, IDC_OPTION_MEMORYSHOWUNIT, CB_ADDSTRING, 0,
-                            reinterpret_cast<LPARAM>(label));
+                            reinterpret_cast<LPARAM>(platform::Widen(label).c_str()));
     ::CheckDlgButton(Handle, IDC_OPTION_MEMORYBARCOLORCHANGE, BST_CHECKED);
     FitDialogToTexts(Handle,
-                     {IDC_OPTION_LABEL5, IDC_OPTION_MEMORYBARCOLORCHANGE, IDC_OPTION_LABEL1,
-                      IDC_OPTION_LABEL3, IDC_OPTION_LABEL2, IDC_OPTION_LABEL4,
-                      IDC_OPTION_SHOWBARTASKBAR, IDOK, IDCANCEL},
+                     {IDC_OPTION_UNITLABEL, IDC_OPTION_MEMORYBARCOLORCHANGE, IDC_OPTION_YELLOWLABEL,
+                      IDC_OPTION_YELLOWPERCENTLABEL, IDC_OPTION_REDLABEL,
+                      IDC_OPTION_REDPERCENTLABEL, IDC_OPTION_SHOWBARTASKBAR, IDOK, IDCANCEL},
                      {IDOK, IDCANCEL}, DialogMarginUnits);
     FormCreate();
     PlaceOverOwner(Handle, Owner);
@@ -134,17 +133,13 @@ INT_PTR TOption::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TOption::FormCreate() {
-  TCustomIniFile &iniFile = *Main->IniFile;
-  const std::int32_t unit =
-      iniFile.ReadInteger(SettingsSection, Keys::MemoryUnit, Defaults::MemoryUnit);
+  // A unit index outside the list (-1) leaves it blank.
   ::SendDlgItemMessageW(Handle, IDC_OPTION_MEMORYSHOWUNIT, CB_SETCURSEL,
-                        static_cast<WPARAM>(unit >= 0 && unit < UnitCount ? unit : -1), 0);
-  YellowLowerLimit.SetValue(iniFile.ReadInteger(SettingsSection, Keys::Yellow, Defaults::Yellow));
-  RedLowerLimit.SetValue(iniFile.ReadInteger(SettingsSection, Keys::Red, Defaults::Red));
-  SetChecked(IDC_OPTION_MEMORYBARCOLORCHANGE,
-             iniFile.ReadBool(SettingsSection, Keys::ChangeColor, Defaults::ChangeColor));
-  SetChecked(IDC_OPTION_SHOWBARTASKBAR,
-             iniFile.ReadBool(SettingsSection, Keys::SyncSTaskBar, Defaults::SyncSTaskBar));
+                        static_cast<WPARAM>(Shown.MemoryShowUnit), 0);
+  YellowLowerLimit.SetValue(Shown.YellowLowerLimit);
+  RedLowerLimit.SetValue(Shown.RedLowerLimit);
+  SetChecked(IDC_OPTION_MEMORYBARCOLORCHANGE, Shown.MemoryBarColorChange);
+  SetChecked(IDC_OPTION_SHOWBARTASKBAR, Shown.ShowBarTaskBar);
 }
 
 void TOption::FormShow() {
@@ -158,17 +153,21 @@ void TOption::MemoryBarColorChangeClick() {
 }
 
 void TOption::OKClick() {
-  const std::int32_t red = RedLowerLimit.Value();
-  const std::int32_t yellow = YellowLowerLimit.Value();
-  if (red > yellow)
-    return;
-  ::MessageBoxW(Handle, ThresholdOrderMessage, ApplicationTitle().c_str(), MB_ICONWARNING);
-  if (::IsWindowEnabled(RedLowerLimit.Handle())) {
-    // As the dialog manager moves focus: the field's whole text selected.
-    ::SendMessageW(Handle, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(RedLowerLimit.Handle()), TRUE);
-    ::SendMessageW(RedLowerLimit.Handle(), EM_SETSEL, 0, -1);
-  }
-  ModalResult = mrNone;
+  dq::OKClick(*this);
+}
+
+void TOption::ShowWarning(std::string_view text) {
+  ::MessageBoxW(Handle, platform::Widen(text).c_str(), ApplicationTitle().c_str(), MB_ICONWARNING);
+}
+
+bool TOption::RedEnabled() const {
+  return ::IsWindowEnabled(RedLowerLimit.Handle()) != FALSE;
+}
+
+void TOption::FocusRed() {
+  // As the dialog manager moves focus: the field's whole text selected.
+  ::SendMessageW(Handle, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(RedLowerLimit.Handle()), TRUE);
+  ::SendMessageW(RedLowerLimit.Handle(), EM_SETSEL, 0, -1);
 }
 
 void TOption::PressOK() {

@@ -2,32 +2,23 @@
 
 #include "forms/ModalResult.h"
 #include "forms/win32/components/SpinEdit.h"
+#include "settings/Options.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <windows.h>
 
 namespace dq {
 
-// What the controls of the options dialog held when it ended, read by the
-// rules the main window reads them by: the unit list's index (-1 when
-// blank), the two fields' values (unclamped; text that is no integer reads
-// as the field's minimum) and the two check boxes.
-struct TOptionValues {
-  std::int32_t MemoryShowUnit = -1;
-  std::int32_t YellowLowerLimit = 0;
-  std::int32_t RedLowerLimit = 0;
-  bool MemoryBarColorChange = false;
-  bool ShowBarTaskBar = false;
-};
-
 // The options dialog (dialog template IDD_OPTION): unit, bar colouring with
-// its two thresholds, taskbar mirror. It fills itself from the settings file
-// through Main->IniFile when it opens and writes nothing; whoever opened it
-// reads Values after ShowModal returned mrOk. Each opening is a new instance.
-class TOption {
+// its two thresholds, taskbar mirror. It shows the values it is given and
+// writes nothing; whoever opened it reads Values after ShowModal returned
+// mrOk. Its OK button follows the options model's rule (OKClick). Each
+// opening is a new instance.
+class TOption final : public IOptionView {
 public:
-  explicit TOption(HWND owner) : Owner(owner) {}
+  TOption(HWND owner, const TOptionValues &shown) : Owner(owner), Shown(shown) {}
 
   TOption(const TOption &) = delete;
   TOption &operator=(const TOption &) = delete;
@@ -37,26 +28,24 @@ public:
   // cannot be made.
   INT_PTR ShowModal();
 
-  // The controls as they stood when the dialog ended with OK.
+  // The controls as they stood when the dialog ended with OK, read as the
+  // main window reads them: the unit list's index (-1 when blank), the two
+  // fields' values (unclamped; text that is no integer reads as the field's
+  // minimum) and the two check boxes.
   const TOptionValues &Values() const { return Ended; }
-
-  // The warning shown when red does not lie above yellow.
-  static constexpr wchar_t ThresholdOrderMessage[] =
-      L"バーの色が赤に変わる値は黄になる値より高く設定しなければいけません。";
 
 private:
   static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK FilterKeys(int code, WPARAM wParam, LPARAM lParam);
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-  // Fills the controls from the settings file.
+  // Fills the controls with the values the dialog was given.
   void FormCreate();
   // Takes stay-on-top from the owner.
   void FormShow();
   // Gives the colour box's checked state to the six threshold controls.
   void MemoryBarColorChangeClick();
-  // The threshold check: red strictly above yellow, else the warning, focus
-  // to the red field, and ModalResult back to mrNone.
+  // The threshold check, by the options model's rule.
   void OKClick();
   // What a press of OK does: the result first, then the check.
   void PressOK();
@@ -67,10 +56,19 @@ private:
   HWND Control(int id) const { return ::GetDlgItem(Handle, id); }
   TOptionValues ReadControls() const;
 
+  // IOptionView, for OKClick.
+  std::int32_t RedValue() const override { return RedLowerLimit.Value(); }
+  std::int32_t YellowValue() const override { return YellowLowerLimit.Value(); }
+  void ShowWarning(std::string_view text) override;
+  bool RedEnabled() const override;
+  void FocusRed() override;
+  void StayOpen() override { ModalResult = mrNone; }
+
   HWND Owner;
+  TOptionValues Shown;
   HWND Handle = nullptr;
-  TSpinEdit YellowLowerLimit{1, 100};
-  TSpinEdit RedLowerLimit{2, 100};
+  TSpinEdit YellowLowerLimit{YellowRange()};
+  TSpinEdit RedLowerLimit{RedRange()};
   int ModalResult = mrNone;
   TOptionValues Ended;
 };

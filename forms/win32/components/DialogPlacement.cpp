@@ -4,6 +4,14 @@
 
 namespace dq {
 
+namespace {
+
+bool IsStayOnTop(HWND window) {
+  return (::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+} // namespace
+
 void PlaceOverOwner(HWND dialog, HWND owner) {
   RECT ownerFrame{};
   RECT frame{};
@@ -33,10 +41,6 @@ void TakeStayOnTopFrom(HWND dialog, HWND owner) {
     return;
   ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-}
-
-bool IsStayOnTop(HWND window) {
-  return (::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 
 } // namespace dq

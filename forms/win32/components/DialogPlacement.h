@@ -21,7 +21,4 @@ void TakeStayOnTopFrom(HWND dialog, HWND owner);
 // manager's own set-up of the cues.
 void ShowFocusCues(HWND dialog);
 
-// True when window has the stay-on-top style.
-bool IsStayOnTop(HWND window);
-
 } // namespace dq

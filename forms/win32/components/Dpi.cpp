@@ -19,6 +19,8 @@ using TAdjustWindowRectExForDpi = BOOL(WINAPI *)(LPRECT, DWORD, BOOL, DWORD, UIN
 using TChangeWindowMessageFilterEx = BOOL(WINAPI *)(HWND, UINT, DWORD, void *);
 
 constexpr DWORD MessageFilterAllow = 1; // MSGFLT_ALLOW
+// The layouts' design resolution.
+constexpr UINT DesignDpi = 96;
 
 UINT SystemDpi() {
   const HDC screen = ::GetDC(nullptr);

@@ -4,9 +4,6 @@
 
 namespace dq {
 
-// The layouts' design resolution.
-inline constexpr UINT DesignDpi = 96;
-
 // The DPI of the monitor that shows window (per-monitor aware), or the
 // system's DPI where the system cannot tell per window (before Windows 10).
 UINT WindowDpi(HWND window);

@@ -5,9 +5,10 @@
 #include <oleacc.h>
 // clang-format on
 
-#include "gauge/BarStageText.h"
 #include "forms/win32/components/Accessible.h"
+#include "gauge/BarStageText.h"
 #include "platform/windows/WideText.h"
+#include "settings/ProgramWords.h"
 
 #include <string>
 
@@ -17,9 +18,6 @@ namespace {
 
 constexpr int BarMin = 0;
 constexpr int BarMax = 100;
-// What the bar is called for a screen reader: the words the program uses
-// for what it shows.
-constexpr wchar_t BarName[] = L"メモリ使用率";
 
 // The position as the system tells a progress bar's: a percentage of the range.
 std::wstring PercentText(HWND bar) {
@@ -28,6 +26,19 @@ std::wstring PercentText(HWND bar) {
   const auto position = static_cast<int>(::SendMessageW(bar, PBM_GETPOS, 0, 0));
   const int span = range.iHigh - range.iLow;
   return std::to_wstring(span > 0 ? (position - range.iLow) * 100 / span : 0) + L"%";
+}
+
+// The control state PBM_SETSTATE takes for state.
+WPARAM ProgressControlState(TProgressBarState state) {
+  switch (state) {
+  case TProgressBarState::pbsNormal:
+    return PBST_NORMAL;
+  case TProgressBarState::pbsError:
+    return PBST_ERROR;
+  case TProgressBarState::pbsPaused:
+    return PBST_PAUSED;
+  }
+  return PBST_NORMAL;
 }
 
 } // namespace
@@ -40,9 +51,9 @@ void TProgressBar::Create(HWND parent, const RECT &bounds) {
   // No label precedes the bar, and not every system knows the control's role
   // and value: all three are told here.
   const HWND bar = Window;
-  AnnotateAccessible(bar, {.Name = BarName, .Role = ROLE_SYSTEM_PROGRESSBAR, .Value = [bar] {
-                             return PercentText(bar);
-                           }});
+  AnnotateAccessible(bar, {.Name = platform::Widen(Words::MemoryBarName),
+                           .Role = ROLE_SYSTEM_PROGRESSBAR,
+                           .Value = [bar] { return PercentText(bar); }});
 }
 
 void TProgressBar::SetState(TProgressBarState state) {
@@ -61,25 +72,12 @@ void TProgressBar::SetStageDescribed(bool described) {
 
 void TProgressBar::ApplyDescription() {
   // Told to screen readers only when it changes.
-  SetAccessibleDescription(Window, StageDescribed
-                                       ? platform::Widen(BarStageDescription(CurrentState))
-                                       : std::wstring());
+  SetAccessibleDescription(
+      Window, StageDescribed ? platform::Widen(BarStageDescription(CurrentState)) : std::wstring());
 }
 
 void TProgressBar::SetPosition(std::int32_t position) {
   ::SendMessageW(Window, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-}
-
-WPARAM ProgressControlState(TProgressBarState state) {
-  switch (state) {
-  case TProgressBarState::pbsNormal:
-    return PBST_NORMAL;
-  case TProgressBarState::pbsError:
-    return PBST_ERROR;
-  case TProgressBarState::pbsPaused:
-    return PBST_PAUSED;
-  }
-  return PBST_NORMAL;
 }
 
 } // namespace dq

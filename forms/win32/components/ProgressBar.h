@@ -10,7 +10,7 @@ namespace dq {
 
 // The memory bar: a common-controls progress bar, range 0..100, whose colour
 // stage is the control state (normal green, error red, paused yellow). A
-// screen reader is told its name "メモリ使用率", its role, the position as
+// screen reader is told its name (Words::MemoryBarName), its role, the position as
 // a percentage, and, while the stages are described, the colour stage as the
 // description (BarStageDescription).
 class TProgressBar final : public IProgressBar {
@@ -36,8 +36,5 @@ private:
   TProgressBarState CurrentState = TProgressBarState::pbsNormal;
   bool StageDescribed = false;
 };
-
-// The control state PBM_SETSTATE takes for state: the member's position plus one.
-WPARAM ProgressControlState(TProgressBarState state);
 
 } // namespace dq

@@ -22,7 +22,8 @@ using TBeeper = std::function<void()>;
 // as digits.
 class TSpinEdit {
 public:
-  TSpinEdit(std::int32_t min, std::int32_t max) : Range(min, max) {}
+  // A field with range's bounds.
+  explicit TSpinEdit(TSpinRange range) : Range(range) {}
   ~TSpinEdit();
 
   TSpinEdit(const TSpinEdit &) = delete;
@@ -32,11 +33,9 @@ public:
   void Attach(HWND edit, HWND upDown);
   // The edit control.
   HWND Handle() const { return Edit; }
-  // The up-down control.
-  HWND UpDownHandle() const { return UpDown; }
 
   // The text read as an integer, unclamped; text that is no integer reads as
-  // MinValue().
+  // the range's minimum.
   std::int32_t Value() const;
   // Shows value clamped to the range.
   void SetValue(std::int32_t value);
@@ -45,9 +44,6 @@ public:
   void BringIntoRange();
   // The value plus steps, clamped, shown with the whole text selected.
   void StepBy(std::int64_t steps);
-
-  std::int32_t MinValue() const { return Range.MinValue(); }
-  std::int32_t MaxValue() const { return Range.MaxValue(); }
 
   // Handles the up-down control's WM_NOTIFY (UDN_DELTAPOS) that the dialog
   // hands on; true when it was this field's. The dialog then answers TRUE,

@@ -42,8 +42,9 @@ TEST_F(Win32About, ShowsNameVersionNoticeIconAndLink) {
   HICON icon = nullptr;
   std::wstring url;
   const INT_PTR result = ShowWith([&](HWND dialog) {
-    texts = {test::WindowText(dialog), test::WindowText(::GetDlgItem(dialog, IDC_ABOUT_LABEL1)),
-             test::WindowText(::GetDlgItem(dialog, IDC_ABOUT_LABEL2))};
+    texts = {test::WindowText(dialog),
+             test::WindowText(::GetDlgItem(dialog, IDC_ABOUT_VERSIONLABEL)),
+             test::WindowText(::GetDlgItem(dialog, IDC_ABOUT_NOTICELABEL))};
     icon = reinterpret_cast<HICON>(
         ::SendDlgItemMessageW(dialog, IDC_ABOUT_ICONIMAGE, STM_GETICON, 0, 0));
     LITEM item{};

@@ -59,7 +59,7 @@ private:
 
 class Win32Accessibility : public Win32Option {
 protected:
-  HWND Bar() const { return Form->MemoryBarHandle(); }
+  HWND Bar() const { return MemoryBarOf(Form->Handle()); }
   // Sets the load and waits for a tick that shows it.
   void TickWithLoad(std::uint32_t load) {
     Reading->Load = load;

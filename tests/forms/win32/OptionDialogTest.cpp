@@ -1,8 +1,8 @@
 // The Windows options dialog, opened by the main window's options command
-// and driven by control identifiers from inside its modal loop: how it fills
-// itself from the settings file, its form, the colour box's enable rule, the
-// threshold check and its warning, what each ending leaves in the file, and
-// stay-on-top from the main window.
+// and driven by control identifiers from inside its modal loop: the settings
+// file's values it opens with, its form, the colour box's enable rule, the
+// threshold check and its warning, what each ending leaves in the file and
+// the window shows next, and stay-on-top from the main window.
 
 #include "OptionTestSupport.h"
 
@@ -26,7 +26,7 @@ const std::vector<std::pair<const char *, TStep>> &Endings() {
   return endings;
 }
 
-TEST_F(Win32Option, FillsItselfFromTheSettingsFile) {
+TEST_F(Win32Option, OpensWithTheValuesTheSettingsFileHoldsNow) {
   const struct {
     const char *Ini;
     int Unit;
@@ -38,12 +38,8 @@ TEST_F(Win32Option, FillsItselfFromTheSettingsFile) {
       {"", 0, L"60", L"80", false, false},
       {"[Option]\r\nMemoryUnit=2\r\nYellow=50\r\nRed=90\r\nChangeColor=1\r\nSyncSTaskBar=1\r\n", 2,
        L"50", L"90", true, true},
-      {"[Option]\r\nYellow=0\r\nRed=150\r\nChangeColor=1\r\n", 0, L"1", L"100", true, false},
+      // A unit outside the list shows as a blank list.
       {"[Option]\r\nMemoryUnit=7\r\n", -1, L"60", L"80", false, false},
-      {"[Option]\r\nMemoryUnit=-1\r\n", -1, L"60", L"80", false, false},
-      {"[Option]\r\nMemoryUnit=0x3\r\nYellow=$1E\r\nRed=90%\r\nChangeColor=2\r\n"
-       "SyncSTaskBar=true\r\n",
-       3, L"30", L"80", true, false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Ini);
@@ -59,9 +55,10 @@ TEST_F(Win32Option, FillsItselfFromTheSettingsFile) {
       EXPECT_EQ(TextOf(dialog, IDC_OPTION_REDLOWERLIMIT), c.Red);
       EXPECT_EQ(Checked(dialog, IDC_OPTION_MEMORYBARCOLORCHANGE), c.Colour);
       EXPECT_EQ(Checked(dialog, IDC_OPTION_SHOWBARTASKBAR), c.Taskbar);
-      for (const int id : {IDC_OPTION_LABEL1, IDC_OPTION_LABEL2, IDC_OPTION_LABEL3,
-                           IDC_OPTION_LABEL4, IDC_OPTION_YELLOWLOWERLIMIT, IDC_OPTION_REDLOWERLIMIT,
-                           IDC_OPTION_YELLOWUPDOWN, IDC_OPTION_REDUPDOWN})
+      for (const int id :
+           {IDC_OPTION_YELLOWLABEL, IDC_OPTION_REDLABEL, IDC_OPTION_YELLOWPERCENTLABEL,
+            IDC_OPTION_REDPERCENTLABEL, IDC_OPTION_YELLOWLOWERLIMIT, IDC_OPTION_REDLOWERLIMIT,
+            IDC_OPTION_YELLOWUPDOWN, IDC_OPTION_REDUPDOWN})
         EXPECT_EQ(::IsWindowEnabled(Item(dialog, id)) != FALSE, c.Colour) << "control " << id;
       Click(dialog, IDCANCEL);
     }});
@@ -83,9 +80,10 @@ TEST_F(Win32Option, HasTheStoredFormTabOrderAndAccelerators) {
         const LONG_PTR style = ::GetWindowLongPtrW(dialog, GWL_STYLE);
         EXPECT_TRUE(style & WS_SYSMENU);
         EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
-        for (const int id : {IDC_OPTION_LABEL5, IDC_OPTION_MEMORYBARCOLORCHANGE, IDC_OPTION_LABEL1,
-                             IDC_OPTION_LABEL3, IDC_OPTION_LABEL2, IDC_OPTION_LABEL4,
-                             IDC_OPTION_SHOWBARTASKBAR, IDOK, IDCANCEL})
+        for (const int id :
+             {IDC_OPTION_UNITLABEL, IDC_OPTION_MEMORYBARCOLORCHANGE, IDC_OPTION_YELLOWLABEL,
+              IDC_OPTION_YELLOWPERCENTLABEL, IDC_OPTION_REDLABEL, IDC_OPTION_REDPERCENTLABEL,
+              IDC_OPTION_SHOWBARTASKBAR, IDOK, IDCANCEL})
           captions.push_back(TextOf(dialog, id));
         const HWND list = Item(dialog, IDC_OPTION_MEMORYSHOWUNIT);
         EXPECT_EQ(::GetWindowLongPtrW(list, GWL_STYLE) & 3, CBS_DROPDOWNLIST);
@@ -150,8 +148,9 @@ TEST_F(Win32Option, TheColourBoxSwitchesTheSixThresholdControls) {
   Open();
   std::vector<bool> enabled;
   const auto record = [&](HWND dialog) {
-    for (const int id : {IDC_OPTION_LABEL1, IDC_OPTION_LABEL2, IDC_OPTION_LABEL3, IDC_OPTION_LABEL4,
-                         IDC_OPTION_YELLOWLOWERLIMIT, IDC_OPTION_REDLOWERLIMIT})
+    for (const int id :
+         {IDC_OPTION_YELLOWLABEL, IDC_OPTION_REDLABEL, IDC_OPTION_YELLOWPERCENTLABEL,
+          IDC_OPTION_REDPERCENTLABEL, IDC_OPTION_YELLOWLOWERLIMIT, IDC_OPTION_REDLOWERLIMIT})
       enabled.push_back(::IsWindowEnabled(Item(dialog, id)) != FALSE);
   };
   RunOptions({
@@ -185,24 +184,22 @@ TEST_F(Win32Option, OkWritesTheFiveKeysAndReloadsEveryOtherEndingWritesNothing) 
     Open(before);
     RunOptions({Fill(2, true, L"50", L"60", true), end});
     const bool ok = std::string_view(way).starts_with("OK") || std::string_view(way) == "Enter";
+    // What the next tick shows: after OK the new unit, and the bar coloured
+    // by the new thresholds (58 lies between yellow 50 and red 60).
+    const std::wstring title = TitleAtLoad(58);
     if (ok) {
       EXPECT_EQ(Folder.SettingsBytes(),
                 "; kept\r\n[Option]\r\nMemoryUnit=2\r\nTopMost=0\r\n"
                 "Yellow=50\r\nRed=60\r\nChangeColor=1\r\nSyncSTaskBar=1\r\n");
-      EXPECT_EQ(Form->Gauge().UnitIndex, 2);
-      EXPECT_EQ(Form->Gauge().YellowValue, 50);
-      EXPECT_EQ(Form->Gauge().RedValue, 60);
-      EXPECT_TRUE(Form->Gauge().ColorChange);
-      EXPECT_TRUE(Form->Gauge().TaskBarSync);
-      EXPECT_TRUE(test::PumpUntil([&] {
-        return test::WindowText(Form->Handle()).ends_with(L"MB)");
-      })) << "the next tick shows the new unit";
+      EXPECT_TRUE(title.ends_with(L"MB)")) << platform::Narrow(title);
+      EXPECT_EQ(BarStage(), L"バーの色: 黄");
     } else {
       EXPECT_EQ(Folder.SettingsBytes(), before);
-      EXPECT_EQ(Form->Gauge().UnitIndex, 0);
-      EXPECT_FALSE(Form->Gauge().ColorChange);
+      EXPECT_TRUE(title.ends_with(L"Byte)")) << platform::Narrow(title);
+      EXPECT_EQ(BarStage(), L"");
     }
-    EXPECT_FALSE(Form->StayOnTop()) << "the stacking does not change";
+    EXPECT_FALSE(::GetWindowLongPtrW(Form->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST)
+        << "the stacking does not change";
     EXPECT_TRUE(Boxes.empty());
     Form.reset();
   }
@@ -216,11 +213,9 @@ TEST_F(Win32Option, OkWithNothingChangedWritesWhatTheFieldsShow) {
       // The first run: the file comes into being with the five keys.
       {"", "[Option]\nMemoryUnit=0\nYellow=60\nRed=80\nChangeColor=0\nSyncSTaskBar=0\n"},
       // Stored values outside the ranges are stored as shown; a blank unit
-      // list as -1; hexadecimal in decimal.
+      // list as -1.
       {"[Option]\r\nMemoryUnit=7\r\nYellow=0\r\nRed=150\r\n",
        "[Option]\r\nMemoryUnit=-1\r\nYellow=1\r\nRed=100\r\nChangeColor=0\r\nSyncSTaskBar=0\r\n"},
-      {"[Option]\r\nYellow=0x14\r\n",
-       "[Option]\r\nYellow=20\r\nMemoryUnit=0\r\nRed=80\r\nChangeColor=0\r\nSyncSTaskBar=0\r\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Before);
@@ -273,8 +268,9 @@ TEST_F(Win32Option, RedNotAboveYellowWarnsAndWritesNothing) {
     bool Colour;
     bool Warns;
   } cases[] = {
-      {L"80", L"80", true, true},  {L"79", L"80", true, false},  {L"90", L"50", true, true},
-      {L"90", L"50", false, true}, {L"50", L"90", false, false},
+      {L"80", L"80", true, true},  // warns; focus to the red field
+      {L"90", L"50", false, true}, // warns; the red field is disabled, focus stays
+      {L"79", L"80", true, false}, // closes
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(platform::Narrow(c.Yellow) + "/" + platform::Narrow(c.Red) +
@@ -308,7 +304,9 @@ TEST_F(Win32Option, RedNotAboveYellowWarnsAndWritesNothing) {
     EXPECT_TRUE(openAfterOk);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Caption, ApplicationTitle());
-    EXPECT_EQ(Boxes[0].Texts, std::vector<std::wstring>{TOption::ThresholdOrderMessage});
+    EXPECT_EQ(Boxes[0].Texts,
+              std::vector<std::wstring>{
+                  L"バーの色が赤に変わる値は黄になる値より高く設定しなければいけません。"});
     EXPECT_TRUE(Boxes[0].WarningIcon);
     EXPECT_EQ(Boxes[0].Owner, Dialog) << "owned by the dialog";
     if (c.Colour) {
@@ -353,12 +351,10 @@ TEST_F(Win32Option, AFailedWriteIsShownAndNothingIsReloaded) {
   EXPECT_EQ(Boxes[0].Texts, std::vector<std::wstring>{platform::Widen(Folder.SettingsPath()) +
                                                       L" に書き込めません."});
   EXPECT_EQ(Boxes[0].Owner, Form->Handle());
-  EXPECT_EQ(Form->Gauge().UnitIndex, 0);
-  EXPECT_FALSE(Form->Gauge().ColorChange);
-  Reading->Load = 44;
-  EXPECT_TRUE(test::PumpUntil([&] {
-    return test::WindowText(Form->Handle()).starts_with(L"44%(");
-  })) << "the program runs on";
+  // The program runs on with the settings it had.
+  const std::wstring title = TitleAtLoad(44);
+  EXPECT_TRUE(title.ends_with(L"Byte)")) << platform::Narrow(title);
+  EXPECT_EQ(BarStage(), L"");
 }
 
 } // namespace

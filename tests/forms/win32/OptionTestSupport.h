@@ -11,6 +11,7 @@
 #include "forms/win32/MainForm.h"
 #include "forms/win32/OptionDialog.h"
 #include "forms/win32/ResourceIds.h"
+#include "tests/win32/AccessibleView.h"
 
 #include <commctrl.h>
 
@@ -98,10 +99,11 @@ protected:
   }
 
   // The main window on Folder's settings file (written first when settings
-  // is not empty).
+  // is not empty), at a load of 57.
   void Open(const std::string &settings = "") {
     if (!settings.empty())
       Folder.WriteSettings(settings);
+    Reading->Load = 57;
     Form = std::make_unique<TMain>(
         std::make_unique<test::TSteeredMemory>(Reading), Folder.ProgramPath(),
         std::make_unique<platform::TTaskbarList>([](ITaskbarList3 **list) {
@@ -109,6 +111,21 @@ protected:
           return E_NOTIMPL;
         }));
     ::ShowWindow(Form->Handle(), SW_SHOWNOACTIVATE);
+  }
+
+  // Sets the load, which must differ from the one shown, and waits for a
+  // tick that shows it; returns the title then.
+  std::wstring TitleAtLoad(std::uint32_t load) {
+    Reading->Load = load;
+    const std::wstring start = std::to_wstring(load) + L"%(";
+    EXPECT_TRUE(test::PumpUntil([&] {
+      return test::WindowText(Form->Handle()).starts_with(start);
+    })) << load;
+    return test::WindowText(Form->Handle());
+  }
+  // What a screen reader is told of the bar's colour stage.
+  std::wstring BarStage() const {
+    return test::ReadAccessible(test::MemoryBarOf(Form->Handle())).Description;
   }
 
   // Runs the options command from the popup menu's item. Each step runs on

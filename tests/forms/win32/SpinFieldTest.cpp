@@ -1,6 +1,7 @@
-// The threshold fields of the Windows options dialog: the spin-field rules
-// on the real edit and up-down controls, and what typed text reaches the
-// check and the settings file.
+// The threshold fields of the Windows options dialog: each way of changing
+// a field on the real edit and up-down controls reaches the spin-field rules
+// (one example a way; the rules' own cases are the core's), and what typed
+// text reaches the check and the settings file.
 
 #include "OptionTestSupport.h"
 
@@ -23,10 +24,6 @@ TEST_F(Win32Option, TypedOutOfRangeReachesTheCheckAndTheFileInRange) {
        "100"},
       {"[Option]\r\nChangeColor=1\r\n", IDC_OPTION_REDLOWERLIMIT, L"150", true, false, "Red",
        "100"},
-      {"[Option]\r\nChangeColor=1\r\n", IDC_OPTION_YELLOWLOWERLIMIT, L"-5", false, false, "Yellow",
-       "1"},
-      {"[Option]\r\nChangeColor=1\r\n", IDC_OPTION_YELLOWLOWERLIMIT, L"-", false, false, "Yellow",
-       "1"},
       // Read as typed, 150 would pass the check against yellow 100.
       {"[Option]\r\nChangeColor=1\r\nYellow=100\r\n", IDC_OPTION_REDLOWERLIMIT, L"150", false, true,
        "Red", "(missing)"},
@@ -78,37 +75,16 @@ TEST_F(Win32Option, SpinFieldRulesOnTheRealControls) {
        L"51", 0},
       {"down arrow", L"50",
        [=](HWND d) { test::ClickUpDown(Item(d, IDC_OPTION_YELLOWUPDOWN), down); }, L"49", 0},
-      {"up arrow at the maximum", L"100",
-       [=](HWND d) { test::ClickUpDown(Item(d, IDC_OPTION_YELLOWUPDOWN), up); }, L"100", 0},
-      {"down arrow at the minimum", L"1",
-       [=](HWND d) { test::ClickUpDown(Item(d, IDC_OPTION_YELLOWUPDOWN), down); }, L"1", 0},
-      {"up arrow from above the range", L"150",
-       [=](HWND d) { test::ClickUpDown(Item(d, IDC_OPTION_YELLOWUPDOWN), up); }, L"100", 0},
       {"Up key", L"50", [](HWND) { PressKey(VK_UP); }, L"51", 0},
       {"Down key from below the range", L"-20", [](HWND) { PressKey(VK_DOWN); }, L"1", 0},
-      {"Up key from no number", L"-", [](HWND) { PressKey(VK_UP); }, L"2", 0},
-      {"Up key from the largest integer", L"2147483647", [](HWND) { PressKey(VK_UP); }, L"100", 0},
       {"Page Up does not step", L"50", [](HWND) { PressKey(VK_PRIOR); }, L"50", 0},
       {"wheel up", L"50",
        [](HWND) { ::PostMessageW(::GetFocus(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0); },
        L"51", 0},
       {"Tab leaves 150 as 100", L"150", [](HWND) { PressKey(VK_TAB); }, L"100", 0},
-      {"Tab leaves -5 as 1", L"-5", [](HWND) { PressKey(VK_TAB); }, L"1", 0},
-      {"Tab leaves 0xFF as 100", L"0xFF", [](HWND) { PressKey(VK_TAB); }, L"100", 0},
-      {"Tab leaves +050 as it is", L"+050", [](HWND) { PressKey(VK_TAB); }, L"+050", 0},
-      {"Tab leaves a lone minus", L"-", [](HWND) { PressKey(VK_TAB); }, L"-", 0},
-      {"Tab leaves letters", L"abc", [](HWND) { PressKey(VK_TAB); }, L"abc", 0},
       {"another window takes the focus", L"150", focusAnotherWindow, L"150", 0},
       {"typing digits and signs", L"", [](HWND) { Type(L"+-12"); }, L"+-12", 0},
       {"typing letters among digits", L"", [](HWND) { Type(L"1a2b"); }, L"12", 2},
-      {"typing a space and a percent sign", L"", [](HWND) { Type(L"4 2%"); }, L"42", 2},
-      {"typing full-width digits", L"", [](HWND) { Type(L"５０"); }, L"", 2},
-      {"Backspace", L"123",
-       [](HWND) {
-         ::PostMessageW(::GetFocus(), EM_SETSEL, 3, 3);
-         Type(L"\b");
-       },
-       L"12", 0},
       {"pasting is not filtered", L"",
        [](HWND) {
          ASSERT_TRUE(test::PutOnClipboard(L"x7 y"));

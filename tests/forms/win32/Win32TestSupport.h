@@ -153,6 +153,12 @@ inline std::wstring ClassNameOf(HWND window) {
   return name;
 }
 
+// The main window's memory bar, found as a screen reader finds it: its one
+// progress bar control.
+inline HWND MemoryBarOf(HWND mainWindow) {
+  return ::FindWindowExW(mainWindow, nullptr, L"msctls_progress32", nullptr);
+}
+
 // The texts of window's static child controls, in order.
 inline std::vector<std::wstring> StaticTexts(HWND window) {
   std::vector<std::wstring> texts;
