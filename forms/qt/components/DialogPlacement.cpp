@@ -24,13 +24,18 @@ QPoint OwnerCentredOrigin(const QRect &ownerFrame, const QSize &frameSize, const
 void PlaceOverOwner(QWidget &dialog, const QWidget &owner) {
   const QWidget &ownerWindow = *owner.window();
   const QRect ownerFrame = ownerWindow.frameGeometry();
-  QSize frameSize = dialog.frameGeometry().size();
-  if (!dialog.testAttribute(Qt::WA_WState_Visible) && frameSize == dialog.size()) {
-    frameSize += ownerFrame.size() - ownerWindow.size();
-  }
+  // A dialog not yet mapped has no frame: the window manager adds it, as a
+  // rule the same as the owner's, around the client area where the dialog
+  // asks for it. Until then move() places the client area.
+  const bool framed = dialog.frameGeometry() != dialog.geometry();
+  const QRect frameOf = framed ? dialog.frameGeometry() : ownerFrame;
+  const QRect clientOf = framed ? dialog.geometry() : ownerWindow.geometry();
+  const QPoint clientOffset = clientOf.topLeft() - frameOf.topLeft();
+  const QSize frameSize = dialog.size() + (frameOf.size() - clientOf.size());
   const QScreen *screen = ownerWindow.screen();
   const QRect workArea = screen != nullptr ? screen->availableGeometry() : ownerFrame;
-  dialog.move(OwnerCentredOrigin(ownerFrame, frameSize, workArea));
+  const QPoint origin = OwnerCentredOrigin(ownerFrame, frameSize, workArea);
+  dialog.move(framed ? origin : origin + clientOffset);
 }
 
 void TakeStayOnTopFrom(QWidget &dialog, const QWidget *owner) {
