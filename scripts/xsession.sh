@@ -62,7 +62,7 @@ xsession_start() {
     fluxbox) command=(fluxbox) ;;
     i3)
       # Its packaged configuration would start a set-up wizard.
-      printf '%s\n' 'font pango:monospace 8' >"$work/i3.config"
+      printf '%s\n' '# i3 config file (v4)' 'font pango:monospace 8' >"$work/i3.config"
       command=(i3 -c "$work/i3.config")
       ;;
     *)
