@@ -24,18 +24,24 @@ QPoint OwnerCentredOrigin(const QRect &ownerFrame, const QSize &frameSize, const
 void PlaceOverOwner(QWidget &dialog, const QWidget &owner) {
   const QWidget &ownerWindow = *owner.window();
   const QRect ownerFrame = ownerWindow.frameGeometry();
-  // A dialog not yet mapped has no frame: the window manager adds it, as a
-  // rule the same as the owner's, around the client area where the dialog
-  // asks for it. Until then move() places the client area.
+  // A dialog not yet mapped has no frame; the window manager will give it
+  // one, as a rule as thick as the owner's.
   const bool framed = dialog.frameGeometry() != dialog.geometry();
-  const QRect frameOf = framed ? dialog.frameGeometry() : ownerFrame;
-  const QRect clientOf = framed ? dialog.geometry() : ownerWindow.geometry();
-  const QPoint clientOffset = clientOf.topLeft() - frameOf.topLeft();
-  const QSize frameSize = dialog.size() + (frameOf.size() - clientOf.size());
+  const QSize frameSize = framed
+                              ? dialog.frameGeometry().size()
+                              : dialog.size() + (ownerFrame.size() - ownerWindow.geometry().size());
   const QScreen *screen = ownerWindow.screen();
   const QRect workArea = screen != nullptr ? screen->availableGeometry() : ownerFrame;
   const QPoint origin = OwnerCentredOrigin(ownerFrame, frameSize, workArea);
-  dialog.move(framed ? origin : origin + clientOffset);
+  dialog.move(origin);
+  // Until it is mapped, move() places the client area, and the window
+  // manager builds the frame around it where it stands (static gravity), or,
+  // as i3 does, puts the frame there. Asking for the frame's position instead
+  // (north-west gravity) puts the frame at origin under either kind. move()
+  // first, so the widget and its window agree and showing keeps the request.
+  if (QWindow *handle = dialog.windowHandle(); handle != nullptr && !framed) {
+    handle->setFramePosition(origin);
+  }
 }
 
 void TakeStayOnTopFrom(QWidget &dialog, const QWidget *owner) {
