@@ -13,7 +13,7 @@ packages=(
   dbus dbus-x11
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   xvfb xauth x11-utils xdotool openbox imagemagick xosview xfonts-base
-  kwin-x11 breeze # a window manager that gives the window more than it asks for
+  kwin-x11 breeze i3-wm # window managers that size and place windows their own way
   libxcb-xtest0-dev # the benchmarks' probe types and clicks as a user would
   weston xwayland qt6-wayland
   fonts-noto-cjk
@@ -33,7 +33,7 @@ if [ "${1:-}" = desktops ]; then
   packages=(
     xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick dbus dbus-x11
     kwin-x11 breeze mutter xfwm4 openbox icewm fluxbox i3-wm
-    sway grim xwayland weston
+    sway grim xwayland wmctrl plank xfce4-panel
   )
 fi
 
