@@ -60,7 +60,7 @@ centre() { awk '{print $1 + int($3 / 2), $2 + int($4 / 2)}' <<<"$1"; }
 # Opens a dialog by its popup-menu key and checks its frame's centre against
 # the gauge's, once the window manager has framed it.
 check_dialog() {
-  local key=$1 title=$2 dialog= frame= last= gauge
+  local key=$1 title=$2 dialog='' frame='' last='' gauge
   xdotool mousemove --window "$window" 200 10 click 3
   sleep 0.5
   xdotool key "$key"

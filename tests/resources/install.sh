@@ -53,10 +53,12 @@ grep -q "<binary>$exec_name</binary>" "$metainfo" || fail "the metainfo does not
 # Where the installed program keeps each user's settings, in the words of the
 # documents that tell the user; the program's own folder is the one given.
 manual=$(gzip -dc "$prefix/share/man/man1/dravenquill.1.gz")
+# shellcheck disable=SC2088 # a literal ~, as the documents write it
 for path in "\$XDG_CONFIG_HOME/$settings_folder/dravenquill.ini" "~/.config/$settings_folder/dravenquill.ini"; do
   grep -qF "$path" <<<"$manual" || fail "the manual page does not name $path"
 done
 grep -qF "/usr/bin/dravenquill.ini" <<<"$manual" && fail "the manual page names a settings file beside /usr/bin"
+# shellcheck disable=SC2088
 [ "$(grep -cF "~/.config/$settings_folder/dravenquill.ini" "$metainfo")" -ge 2 ] ||
   fail "the metainfo does not name ~/.config/$settings_folder/dravenquill.ini in English and Japanese"
 

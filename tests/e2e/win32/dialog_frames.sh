@@ -43,7 +43,7 @@ find_window() {
 }
 # Waits for a frame that holds still: framing and placing take a moment.
 settled_frame() {
-  local frame= last=
+  local frame='' last=''
   for _ in $(seq 30); do
     sleep 0.2
     frame=$(xsession_frame "$1")
