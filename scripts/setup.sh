@@ -33,7 +33,7 @@ if [ "${1:-}" = desktops ]; then
   packages=(
     xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick dbus dbus-x11
     kwin-x11 breeze mutter xfwm4 openbox icewm fluxbox i3-wm
-    sway grim xwayland wmctrl plank xfce4-panel
+    sway grim xwayland wmctrl kwin-wayland plank xfce4-panel
   )
 fi
 

@@ -84,7 +84,15 @@ xsession_start() {
 xsession_stop() {
   local pid
   for pid in "${xsession_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${xsession_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # Fluxbox, for one, can hold off SIGTERM for a while.
+  for pid in "${xsession_pids[@]}"; do
+    for _ in $(seq 50); do
+      xsession_alive "$pid" || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   xsession_pids=()
 }
 
