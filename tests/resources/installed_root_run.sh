@@ -53,13 +53,23 @@ program=/usr/local/bin/dravenquill
 
 xsession_start "$work" 1024x768x24 wm || fail "no X server"
 
+# A sanitized build's options go through the cleared environment; strict
+# string checks would report libxkbcommon-x11's unterminated strndup() buffers.
+sanitizer_options=()
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  sanitizer_options+=("ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0")
+fi
+for name in LSAN_OPTIONS UBSAN_OPTIONS; do
+  [ -z "${!name:-}" ] || sanitizer_options+=("$name=${!name}")
+done
+
 # Runs the installed program with the environment given, switches
 # stay-on-top on and waits for settingsFile to say so.
 switch_on_top() {
   local settings=$1 window
   shift
-  env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS=disabled: "$@" \
-    "$program" >>"$work/program.log" 2>&1 &
+  env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS=disabled: \
+    "${sanitizer_options[@]}" "$@" "$program" >>"$work/program.log" 2>&1 &
   app_pid=$!
   window=$(xsession_window "$app_pid") || fail "no window appeared"
   xsession_title "$window" '^[0-9]+%' >/dev/null || fail "no reading in the title"
