@@ -70,11 +70,19 @@ xsession_start() {
       return 1
       ;;
   esac
-  "${bus[@]}" "${command[@]}" >"$work/$wm.log" 2>&1 &
-  xsession_pids+=($!)
-  for _ in $(seq 150); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.1
+  # A manager that gives up at once (i3 has been seen to find no display
+  # while other servers came and went) gets one more try.
+  local pid
+  for _ in 1 2; do
+    "${bus[@]}" "${command[@]}" >>"$work/$wm.log" 2>&1 &
+    pid=$!
+    xsession_pids+=("$pid")
+    for _ in $(seq 150); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      xsession_alive "$pid" || break
+      sleep 0.1
+    done
+    xsession_alive "$pid" && break
   done
   echo "$wm did not start:" >&2
   cat "$work/$wm.log" >&2
