@@ -32,10 +32,13 @@ cp "$exe" "$work/Dravenquill.exe"
 bash "$here/../../win32/wine-session.sh" run "$state" "$work/Dravenquill.exe" >"$work/program.log" 2>&1 &
 app_pid=$!
 
+# The program's own windows only (Wine sets _NET_WM_PID to the process it
+# runs in): another program on the display never counts.
 find_window() {
-  local pattern=$1 window=
+  local pattern=$1 window=''
   for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1 || true)
+    window=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "$pattern" 2>/dev/null |
+      head -n1 || true)
     [ -n "$window" ] && { echo "$window"; return 0; }
     sleep 0.1
   done
@@ -74,7 +77,7 @@ for entry in 'o:^オプション$' 'a:^バージョン情報$'; do
     fail "the dialog $title is off the gauge's centre by $((dx - gx)),$((dy - gy))"
   xdotool windowactivate --sync "$dialog" key Escape
   for _ in $(seq 50); do
-    xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 || break
+    xdotool search --all --onlyvisible --pid "$app_pid" --name "$title" >/dev/null 2>&1 || break
     sleep 0.1
   done
 done
