@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the run command need.
 # With the argument "windows" it installs what the Windows build and its tests
-# under Wine need instead. Safe to run again: apt-get skips what is already
-# installed.
+# under Wine need instead; with "desktops", the window managers and compositors
+# that scripts/desktops.sh measures the program on. Safe to run again: apt-get
+# skips what is already installed.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,7 @@ packages=(
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   orca speech-dispatcher speech-dispatcher-espeak-ng # what a screen reader speaks, in a test
   xvfb xauth x11-utils xdotool openbox imagemagick xosview xfonts-base
+  kwin-x11 breeze i3-wm # window managers that size and place windows their own way
   libxcb-xtest0-dev # the benchmarks' probe types and clicks as a user would
   weston xwayland qt6-wayland
   fonts-noto-cjk
@@ -26,6 +28,13 @@ if [ "${1:-}" = windows ]; then
     wine xvfb xauth openbox x11-utils x11-xserver-utils xdotool imagemagick fonts-noto-cjk
     # What Wine's X11 driver and its text use when present; only recommended.
     fonts-wine libxrender1 libxrandr2 libxi6 libxcursor1 libxcomposite1 libxfixes3 libxinerama1
+  )
+fi
+if [ "${1:-}" = desktops ]; then
+  packages=(
+    xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick dbus dbus-x11
+    kwin-x11 breeze mutter xfwm4 openbox icewm fluxbox i3-wm
+    sway grim xwayland wmctrl kwin-wayland plank xfce4-panel
   )
 fi
 

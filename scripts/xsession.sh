@@ -2,11 +2,14 @@
 # own (run, screenshot, end-to-end test, benchmarks). Source it; it defines
 # functions only.
 #
-# xsession_start WORK SIZE [wm]
+# xsession_start WORK SIZE [wm | WM]
 #     Starts Xvfb with one screen of SIZE (e.g. 1024x768x24); Xvfb picks a
 #     free display itself and writes its number to a pipe in WORK. Exports
 #     DISPLAY and drops WAYLAND_DISPLAY and SESSION_MANAGER. With "wm" also
-#     starts openbox and waits until it manages the screen. Logs go to WORK.
+#     starts openbox, with a window manager's name (openbox, kwin, mutter,
+#     xfwm4, icewm, fluxbox, i3) that one, and waits until it manages the
+#     screen; KWin, Mutter and xfwm4 get a private session bus of their own.
+#     Logs go to WORK.
 # xsession_stop
 #     Ends what xsession_start started; safe to call twice.
 # xsession_alive PID
@@ -19,6 +22,9 @@
 #     Waits up to TENTHS tenths of a second (default 50) for the window's
 #     title to match the extended regular expression PATTERN and prints the
 #     last title seen; fails when it never matched.
+# xsession_frame WINDOW
+#     Prints "x y width height" of the window's outermost frame as the X
+#     server has it: its ancestor just below the root window, border included.
 
 xsession_pids=()
 
@@ -35,22 +41,66 @@ xsession_start() {
   fi
   export DISPLAY=":$number"
   unset WAYLAND_DISPLAY SESSION_MANAGER
-  [ "$wm" = wm ] || return 0
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  xsession_pids+=($!)
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.1
+  [ -n "$wm" ] || return 0
+  [ "$wm" = wm ] && wm=openbox
+  local bus=()
+  case $wm in
+    kwin | mutter | xfwm4)
+      dbus-daemon --session --fork --print-address=3 --print-pid=4 \
+        3>"$work/wm-bus.address" 4>"$work/wm-bus.pid" || return 1
+      xsession_pids+=("$(cat "$work/wm-bus.pid")")
+      bus=(env DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$work/wm-bus.address")")
+      ;;
+  esac
+  local command
+  case $wm in
+    openbox) command=(openbox --sm-disable) ;;
+    kwin) command=(kwin_x11) ;;
+    mutter) command=(mutter --x11) ;;
+    xfwm4) command=(xfwm4 --compositor=off --sm-client-disable) ;;
+    icewm) command=(icewm) ;;
+    fluxbox) command=(fluxbox) ;;
+    i3)
+      # Its packaged configuration would start a set-up wizard.
+      printf '%s\n' '# i3 config file (v4)' 'font pango:monospace 8' >"$work/i3.config"
+      command=(i3 -c "$work/i3.config")
+      ;;
+    *)
+      echo "unknown window manager $wm" >&2
+      return 1
+      ;;
+  esac
+  # A manager that gives up at once (i3 has been seen to find no display
+  # while other servers came and went) gets one more try.
+  local pid
+  for _ in 1 2; do
+    "${bus[@]}" "${command[@]}" >>"$work/$wm.log" 2>&1 &
+    pid=$!
+    xsession_pids+=("$pid")
+    for _ in $(seq 150); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      xsession_alive "$pid" || break
+      sleep 0.1
+    done
+    xsession_alive "$pid" && break
   done
-  echo "openbox did not start:" >&2
-  cat "$work/openbox.log" >&2
+  echo "$wm did not start:" >&2
+  cat "$work/$wm.log" >&2
   return 1
 }
 
 xsession_stop() {
   local pid
   for pid in "${xsession_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${xsession_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # Fluxbox, for one, can hold off SIGTERM for a while.
+  for pid in "${xsession_pids[@]}"; do
+    for _ in $(seq 50); do
+      xsession_alive "$pid" || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   xsession_pids=()
 }
 
@@ -80,4 +130,17 @@ xsession_title() {
   done
   echo "$title"
   return 1
+}
+
+xsession_frame() {
+  local window=$1 parent root
+  root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+  while parent=$(xwininfo -tree -id "$window" | awk '/Parent window id:/ {print $4}') &&
+    [ -n "$parent" ] && [ "$parent" != "$root" ]; do
+    window=$parent
+  done
+  xwininfo -id "$window" | awk '
+    /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+    /Border width:/ {b = $3} /^ *Width:/ {w = $2} /^ *Height:/ {h = $2}
+    END {print x - b, y - b, w + 2 * b, h + 2 * b}'
 }

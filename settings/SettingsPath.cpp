@@ -42,7 +42,9 @@ std::string UserSettingsFolder(std::string_view userConfigFolder) {
 
 std::string ChooseSettingsFile(const TSettingsPlaceFacts &facts,
                                std::string_view folderSeparators) {
-  if (facts.BesideFileExists || facts.ProgramFolderWritable || facts.UserConfigFolder.empty()) {
+  const bool portable =
+      !facts.InstalledProgramFolder && (facts.BesideFileExists || facts.ProgramFolderWritable);
+  if (portable || facts.UserConfigFolder.empty()) {
     return facts.BesideFile;
   }
   const std::size_t folderEnd = facts.BesideFile.find_last_of(folderSeparators);

@@ -11,8 +11,9 @@ namespace dq {
 std::string SettingsPathFor(std::string_view programPath, std::string_view folderSeparators);
 
 // Where an installed program keeps its settings, below the user's settings
-// folder (XDG_CONFIG_HOME): one folder for every copy, one file per name.
-inline constexpr std::string_view UserSettingsFolderName = "dravenquill";
+// folder (XDG_CONFIG_HOME): one folder for every copy, one file per name. The
+// build defines it once, for the program and for the documents that name it.
+inline constexpr std::string_view UserSettingsFolderName = DQ_SETTINGS_FOLDER_NAME;
 
 // The user's settings folder by the desktop's base-directory rule:
 // xdgConfigHome when it is an absolute path, otherwise home + "/.config";
@@ -24,16 +25,19 @@ std::string UserSettingsFolder(std::string_view userConfigFolder);
 
 // What decides which of the two places holds the settings file.
 struct TSettingsPlaceFacts {
-  std::string BesideFile;             // SettingsPathFor the program file
-  bool BesideFileExists = false;      // something exists under that name
-  bool ProgramFolderWritable = false; // the user may create files beside the program
-  std::string UserConfigFolder;       // UserConfigFolder(); empty when unknown
+  std::string BesideFile;              // SettingsPathFor the program file
+  bool BesideFileExists = false;       // something exists under that name
+  bool ProgramFolderWritable = false;  // the user may create files beside the program
+  std::string UserConfigFolder;        // UserConfigFolder(); empty when unknown
+  bool InstalledProgramFolder = false; // the program lies where installations put programs
 };
 
-// A portable copy keeps its file beside the program: when that file exists or
-// the program's folder can be written. An installed program uses the file of
-// the same name in UserSettingsFolder; without a user settings folder the
-// file stays beside the program.
+// A program in an installed program folder is installed, whoever runs it,
+// root included. Any other copy is portable when its file exists beside it or
+// its folder can be written, and keeps its file there; otherwise it counts as
+// installed too. An installed program uses the file of the same name in
+// UserSettingsFolder; without a user settings folder the file stays beside
+// the program.
 std::string ChooseSettingsFile(const TSettingsPlaceFacts &facts, std::string_view folderSeparators);
 
 // The application title: the program file's name without its folder, cut

@@ -98,8 +98,8 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
   static_cast<void>(accessibleInstalled);
   // The form has no layout: a layout would ask the bar for its size hint,
   // which measures text and so loads fontconfig, FreeType and a font into a
-  // window that draws none. The bar's stored geometry is the whole client
-  // area, and the window's size is fixed.
+  // window that draws none. The window asks for a fixed size, and resizeEvent
+  // keeps the bar on whatever client area it is given instead.
   Form->setupUi(this);
   setFixedSize(size()); // the stored 424x21, in device-independent pixels
 
@@ -216,6 +216,14 @@ void TMain::ApplyStayOnTop(bool stayOnTop) {
   if (QWindow *window = windowHandle()) {
     window->setFlags(flags);
   }
+}
+
+void TMain::resizeEvent(QResizeEvent *event) {
+  // Some window managers give more than a fixed size asks for: KWin keeps a
+  // window at least as tall as its title bar, tiling managers float it at
+  // their own minimum, and fullscreen is the whole screen.
+  Form->MemoryBar->setGeometry(rect());
+  QWidget::resizeEvent(event);
 }
 
 void TMain::contextMenuEvent(QContextMenuEvent *event) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gauge/Taskbar.h"
 #include "gauge/GaugeState.h"
 #include "gauge/Indicators.h"
 #include "gauge/RefreshTick.h"
+#include "gauge/Taskbar.h"
 #include "platform/MemorySource.h"
 #include "platform/ProgramFile.h"
 #include "platform/TaskbarBackend.h"
@@ -57,6 +57,9 @@ public:
   const TTaskbar &TaskBar() const { return *MemoryTaskBar; }
 
 protected:
+  // Keeps the bar over the whole client area, whatever size the window
+  // manager gives the window.
+  void resizeEvent(QResizeEvent *event) override;
   void contextMenuEvent(QContextMenuEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
 

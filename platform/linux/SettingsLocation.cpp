@@ -4,9 +4,11 @@
 #include "platform/linux/SettingsFilePlace.h"
 #include "settings/SettingsPath.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -23,10 +25,23 @@ std::string ParentFolder(const std::string &path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+// A folder from the environment that root may use: one of root's own. Run
+// with a user's environment (sudo -E keeps $HOME and $XDG_CONFIG_HOME), root
+// would otherwise make its settings folder in that user's home, owned by
+// root, and the user could no longer keep settings there.
+bool UsableFromEnvironment(const char *folder) {
+  if (folder == nullptr || *folder == '\0') {
+    return false;
+  }
+  struct stat status {};
+  return ::getuid() != 0 || (::stat(folder, &status) == 0 && status.st_uid == 0);
+}
+
 // $HOME as the shell hands it on; the account's entry when it is unset, as for
-// a program started by a service without a login environment.
+// a program started by a service without a login environment, or when root
+// may not use it.
 std::string HomeFolder() {
-  if (const char *home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+  if (const char *home = std::getenv("HOME"); UsableFromEnvironment(home)) {
     return home;
   }
   const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -42,7 +57,29 @@ std::string HomeFolder() {
 
 std::string UserFolder() {
   const char *xdgConfigHome = std::getenv("XDG_CONFIG_HOME");
-  return UserConfigFolder(xdgConfigHome != nullptr ? xdgConfigHome : "", HomeFolder());
+  return UserConfigFolder(UsableFromEnvironment(xdgConfigHome) ? xdgConfigHome : "", HomeFolder());
+}
+
+// Whether the program's folder is one where installations put programs (the
+// build's list, joined by ":"): the same folder by device and inode, so a
+// linked folder such as /bin on a merged /usr counts as what it is.
+bool InInstalledProgramFolder(const std::string &programPath) {
+  struct stat folder {};
+  if (::stat(ParentFolder(programPath).c_str(), &folder) != 0) {
+    return false;
+  }
+  std::string_view folders = DQ_INSTALLED_PROGRAM_FOLDERS;
+  while (!folders.empty()) {
+    const std::size_t end = std::min(folders.find(':'), folders.size());
+    const std::string installed(folders.substr(0, end));
+    folders.remove_prefix(std::min(end + 1, folders.size()));
+    struct stat candidate {};
+    if (!installed.empty() && ::stat(installed.c_str(), &candidate) == 0 &&
+        candidate.st_dev == folder.st_dev && candidate.st_ino == folder.st_ino) {
+      return true;
+    }
+  }
+  return false;
 }
 
 } // namespace
@@ -50,6 +87,7 @@ std::string UserFolder() {
 std::string SettingsFileFor(const std::string &programPath) {
   TSettingsPlaceFacts facts;
   facts.BesideFile = SettingsPathFor(programPath, FolderSeparators());
+  facts.InstalledProgramFolder = InInstalledProgramFolder(programPath);
   // By the store's own rule: what another user put beside the program (a link
   // of theirs, their file in a folder the user may not write) is no settings
   // file of the user's, and must not take the place of the user's own.
@@ -58,7 +96,7 @@ std::string SettingsFileFor(const std::string &programPath) {
   // access() asks for the real user, the one the program runs for; a
   // read-only mount counts as not writable.
   facts.ProgramFolderWritable = ::access(ParentFolder(programPath).c_str(), W_OK | X_OK) == 0;
-  if (!facts.BesideFileExists && !facts.ProgramFolderWritable) {
+  if (facts.InstalledProgramFolder || (!facts.BesideFileExists && !facts.ProgramFolderWritable)) {
     facts.UserConfigFolder = UserFolder();
   }
   return ChooseSettingsFile(facts, FolderSeparators());

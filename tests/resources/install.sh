@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks the layout a desktop
-# expects: every file present, the icons at the sizes their folders name, and
-# the desktop entry and metainfo naming what was installed.
-# Usage: install.sh <build dir> <application id>
+# expects: every file present, the icons at the sizes their folders name, the
+# desktop entry and metainfo naming what was installed, and the manual page
+# and metainfo naming the per-user settings file the installed program uses.
+# Usage: install.sh <build dir> <application id> <settings folder name>
 set -euo pipefail
 build=$1
 id=$2
+settings_folder=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/resources/layout.sh
 source "$here/layout.sh"
@@ -47,6 +49,18 @@ icon=$(key Icon)
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $id.desktop"
 grep -q "<binary>$exec_name</binary>" "$metainfo" || fail "the metainfo does not provide $exec_name"
+
+# Where the installed program keeps each user's settings, in the words of the
+# documents that tell the user; the program's own folder is the one given.
+manual=$(gzip -dc "$prefix/share/man/man1/dravenquill.1.gz")
+# shellcheck disable=SC2088 # a literal ~, as the documents write it
+for path in "\$XDG_CONFIG_HOME/$settings_folder/dravenquill.ini" "~/.config/$settings_folder/dravenquill.ini"; do
+  grep -qF "$path" <<<"$manual" || fail "the manual page does not name $path"
+done
+grep -qF "/usr/bin/dravenquill.ini" <<<"$manual" && fail "the manual page names a settings file beside /usr/bin"
+# shellcheck disable=SC2088
+[ "$(grep -cF "~/.config/$settings_folder/dravenquill.ini" "$metainfo")" -ge 2 ] ||
+  fail "the metainfo does not name ~/.config/$settings_folder/dravenquill.ini in English and Japanese"
 
 if [ "$failures" -gt 0 ]; then
   echo "installed files:"

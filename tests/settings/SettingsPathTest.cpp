@@ -55,23 +55,36 @@ TEST(SettingsPath, PortableCopiesKeepTheirFileInstalledOnesUseTheUserFolder) {
     const char *Beside;
     bool Exists;
     bool Writable;
+    bool Installed; // in a folder where installations put programs
     const char *UserFolder;
     const char *Expected;
   } cases[] = {
-      {"/opt/dq/dravenquill.ini", false, true, "/home/ann/.config", "/opt/dq/dravenquill.ini"},
-      {"/opt/dq/dravenquill.ini", true, false, "/home/ann/.config", "/opt/dq/dravenquill.ini"},
-      {"/usr/bin/dravenquill.ini", false, false, "/home/ann/.config",
+      {"/opt/dq/dravenquill.ini", false, true, false, "/home/ann/.config",
+       "/opt/dq/dravenquill.ini"},
+      {"/opt/dq/dravenquill.ini", true, false, false, "/home/ann/.config",
+       "/opt/dq/dravenquill.ini"},
+      {"/opt/dq/dravenquill.ini", false, false, false, "/home/ann/.config",
        "/home/ann/.config/dravenquill/dravenquill.ini"},
+      {"/usr/bin/dravenquill.ini", false, false, true, "/home/ann/.config",
+       "/home/ann/.config/dravenquill/dravenquill.ini"},
+      // Root may write the program's folder, and a file may lie there: the
+      // installed program still keeps each user's file apart.
+      {"/usr/bin/dravenquill.ini", false, true, true, "/root/.config",
+       "/root/.config/dravenquill/dravenquill.ini"},
+      {"/usr/bin/dravenquill.ini", true, true, true, "/root/.config",
+       "/root/.config/dravenquill/dravenquill.ini"},
       // Copies under other names keep separate settings there, too.
-      {"/usr/bin/MemGauge.ini", false, false, "/x", "/x/dravenquill/MemGauge.ini"},
-      {"/usr/bin/dravenquill.ini", false, false, "/", "/dravenquill/dravenquill.ini"},
+      {"/usr/bin/MemGauge.ini", false, false, true, "/x", "/x/dravenquill/MemGauge.ini"},
+      {"/usr/bin/dravenquill.ini", false, false, true, "/", "/dravenquill/dravenquill.ini"},
       // Nowhere else to go: the write will fail and name this file.
-      {"/usr/bin/dravenquill.ini", false, false, "", "/usr/bin/dravenquill.ini"},
+      {"/usr/bin/dravenquill.ini", false, false, true, "", "/usr/bin/dravenquill.ini"},
   };
   for (const auto &c : cases) {
-    const TSettingsPlaceFacts facts{c.Beside, c.Exists, c.Writable, c.UserFolder};
+    TSettingsPlaceFacts facts{c.Beside, c.Exists, c.Writable, c.UserFolder};
+    facts.InstalledProgramFolder = c.Installed;
     EXPECT_EQ(ChooseSettingsFile(facts, "/"), c.Expected)
-        << c.Beside << " exists " << c.Exists << " writable " << c.Writable;
+        << c.Beside << " exists " << c.Exists << " writable " << c.Writable << " installed "
+        << c.Installed;
   }
 }
 

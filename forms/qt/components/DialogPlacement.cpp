@@ -24,13 +24,24 @@ QPoint OwnerCentredOrigin(const QRect &ownerFrame, const QSize &frameSize, const
 void PlaceOverOwner(QWidget &dialog, const QWidget &owner) {
   const QWidget &ownerWindow = *owner.window();
   const QRect ownerFrame = ownerWindow.frameGeometry();
-  QSize frameSize = dialog.frameGeometry().size();
-  if (!dialog.testAttribute(Qt::WA_WState_Visible) && frameSize == dialog.size()) {
-    frameSize += ownerFrame.size() - ownerWindow.size();
-  }
+  // A dialog not yet mapped has no frame; the window manager will give it
+  // one, as a rule as thick as the owner's.
+  const bool framed = dialog.frameGeometry() != dialog.geometry();
+  const QSize frameSize = framed
+                              ? dialog.frameGeometry().size()
+                              : dialog.size() + (ownerFrame.size() - ownerWindow.geometry().size());
   const QScreen *screen = ownerWindow.screen();
   const QRect workArea = screen != nullptr ? screen->availableGeometry() : ownerFrame;
-  dialog.move(OwnerCentredOrigin(ownerFrame, frameSize, workArea));
+  const QPoint origin = OwnerCentredOrigin(ownerFrame, frameSize, workArea);
+  dialog.move(origin);
+  // Until it is mapped, move() places the client area, and the window
+  // manager builds the frame around it where it stands (static gravity), or,
+  // as i3 does, puts the frame there. Asking for the frame's position instead
+  // (north-west gravity) puts the frame at origin under either kind. move()
+  // first, so the widget and its window agree and showing keeps the request.
+  if (QWindow *handle = dialog.windowHandle(); handle != nullptr && !framed) {
+    handle->setFramePosition(origin);
+  }
 }
 
 void TakeStayOnTopFrom(QWidget &dialog, const QWidget *owner) {

@@ -19,7 +19,7 @@ Qt::WindowFlags DialogFrameFlags();
 // workArea is moved right or down onto it. Right and bottom are not checked.
 QPoint OwnerCentredOrigin(const QRect &ownerFrame, const QSize &frameSize, const QRect &workArea);
 
-// Moves dialog, not yet mapped, to OwnerCentredOrigin over owner's window on
+// Moves dialog so its frame lies at OwnerCentredOrigin over owner's window on
 // the screen that shows it. Until the dialog has been mapped its frame is
 // taken to be as thick as the owner's.
 void PlaceOverOwner(QWidget &dialog, const QWidget &owner);

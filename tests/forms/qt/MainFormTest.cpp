@@ -77,6 +77,8 @@ class TMainFormTest : public QObject {
 
 private slots:
   void createsTheWindowAsStored();
+  void barFillsTheClientAreaTheWindowIsGiven_data();
+  void barFillsTheClientAreaTheWindowIsGiven();
   void tickDrivesBarTaskbarAndTitle_data();
   void tickDrivesBarTaskbarAndTitle();
   void steadyLoadCostsNoTaskbarOrTitleTraffic();
@@ -119,6 +121,26 @@ void TMainFormTest::createsTheWindowAsStored() {
 
   fixture.Window.reset();
   QCOMPARE(Main, nullptr);
+}
+
+void TMainFormTest::barFillsTheClientAreaTheWindowIsGiven_data() {
+  QTest::addColumn<QSize>("given");
+  QTest::newRow("KWin's title-bar height") << QSize(424, 41);
+  QTest::newRow("a tiling manager's floating minimum") << QSize(424, 50);
+  QTest::newRow("fullscreen") << QSize(1024, 768);
+}
+
+// A window manager may set any size, whatever the window asks for; the
+// window's fixed size only asks.
+void TMainFormTest::barFillsTheClientAreaTheWindowIsGiven() {
+  QFETCH(QSize, given);
+  TWindowFixture fixture;
+  TMain &window = *fixture.Window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  window.windowHandle()->resize(given);
+  QTRY_COMPARE(window.size(), given);
+  QCOMPARE(fixture.Bar()->geometry(), QRect(QPoint(0, 0), given));
 }
 
 void TMainFormTest::tickDrivesBarTaskbarAndTitle_data() {
