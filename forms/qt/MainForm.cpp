@@ -5,16 +5,12 @@
 #include "forms/qt/Application.h"
 #include "forms/qt/OptionDialog.h"
 #include "forms/qt/components/Notice.h"
-#include "forms/qt/components/SpinEdit.h"
 #include "platform/SettingsLocation.h"
-#include "settings/Settings.h"
 #include "ui_MainForm.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
@@ -25,8 +21,6 @@
 #include <memory>
 
 namespace dq {
-
-TMain *Main = nullptr;
 
 namespace {
 
@@ -136,7 +130,6 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
           });
   QAccessible::installActivationObserver(this);
 
-  Main = this;
   // A failure here is reported and creation goes on: the window still shows.
   RunHandler([this] { FormCreate(); });
   // One reading before the window shows: its title and bar hold the load
@@ -146,9 +139,6 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
 
 TMain::~TMain() {
   QAccessible::removeActivationObserver(this);
-  if (Main == this) {
-    Main = nullptr;
-  }
 }
 
 bool TMain::StayOnTop() const {
@@ -160,6 +150,7 @@ void TMain::FormCreate() {
   // is reached from the popup menu alone.
   IniFilePath = platform::SettingsFileFor(ProgramPath);
   IniFile = std::make_unique<TIniFile>(IniFilePath);
+  Commands.emplace(*IniFile, GaugeState, static_cast<IMainView &>(*this));
   LoadSettings();
 }
 
@@ -168,28 +159,16 @@ void TMain::RefTimerTimer() {
 }
 
 void TMain::OptionDlgShowExecute() {
-  TOption dialog(this);
+  TOption dialog(this, Commands->OptionValues());
   if (dialog.exec() != mrOk) {
     return;
   }
-  IniFile->WriteInteger(SettingsSection, Keys::MemoryUnit, dialog.MemoryShowUnit->currentIndex());
-  IniFile->WriteInteger(SettingsSection, Keys::Yellow, dialog.YellowLowerLimit->Value());
-  IniFile->WriteInteger(SettingsSection, Keys::Red, dialog.RedLowerLimit->Value());
-  IniFile->WriteBool(SettingsSection, Keys::ChangeColor, dialog.MemoryBarColorChange->isChecked());
-  IniFile->WriteBool(SettingsSection, Keys::SyncSTaskBar, dialog.ShowBarTaskBar->isChecked());
-  LoadSettings();
+  Commands->ApplyOptions(dialog.Values());
 }
 
 void TMain::TopMostExecute() {
   // The action has already flipped its check mark.
-  try {
-    IniFile->WriteBool(SettingsSection, Keys::TopMost, Form->TopMost->isChecked());
-  } catch (...) {
-    // The stacking stays as it was, so the check mark must show it again.
-    Form->TopMost->setChecked(StayOnTop());
-    throw;
-  }
-  LoadSettings();
+  Commands->TopMostExecute(Form->TopMost->isChecked());
 }
 
 void TMain::ShowAboutExecute() {
@@ -198,11 +177,11 @@ void TMain::ShowAboutExecute() {
 }
 
 void TMain::LoadSettings() {
-  const TLoadedSettings settings = ReadSettings(*IniFile);
-  ApplyToGauge(settings, GaugeState);
-  Form->MemoryBar->SetStageDescribed(GaugeState.ColorChange);
-  Form->TopMost->setChecked(settings.TopMostChecked); // does not execute the command
-  ApplyStayOnTop(settings.StayOnTop);
+  Commands->LoadSettings();
+}
+
+void TMain::SetTopMostChecked(bool checked) {
+  Form->TopMost->setChecked(checked); // does not execute the command
 }
 
 void TMain::ApplyStayOnTop(bool stayOnTop) {
@@ -216,6 +195,10 @@ void TMain::ApplyStayOnTop(bool stayOnTop) {
   if (QWindow *window = windowHandle()) {
     window->setFlags(flags);
   }
+}
+
+void TMain::SetStageDescribed(bool described) {
+  Form->MemoryBar->SetStageDescribed(described);
 }
 
 void TMain::contextMenuEvent(QContextMenuEvent *event) {

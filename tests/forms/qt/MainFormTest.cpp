@@ -94,7 +94,6 @@ private slots:
 void TMainFormTest::createsTheWindowAsStored() {
   TWindowFixture fixture;
   TMain &window = *fixture.Window;
-  QCOMPARE(Main, &window);
   QCOMPARE(window.size(), QSize(424, 21));
   QCOMPARE(window.minimumSize(), window.maximumSize());
   QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
@@ -116,9 +115,6 @@ void TMainFormTest::createsTheWindowAsStored() {
   QCOMPARE(fixture.Bar()->geometry(), window.rect()); // the bar fills the client area
   QCOMPARE(fixture.Bar()->minimum(), 0);
   QCOMPARE(fixture.Bar()->maximum(), 100);
-
-  fixture.Window.reset();
-  QCOMPARE(Main, nullptr);
 }
 
 void TMainFormTest::tickDrivesBarTaskbarAndTitle_data() {

@@ -1,5 +1,5 @@
-// The options command of the main window: what each ending of the dialog
-// leaves in the settings file and in the gauge.
+// The options command of the main window: what the dialog opens with, and
+// what each ending of it leaves in the settings file and in the gauge.
 
 #include "OptionTestSupport.h"
 
@@ -11,6 +11,25 @@ class OptionCommandTest : public QObject {
   Q_OBJECT
 
 private slots:
+  // The dialog shows the settings file as it stands when the command runs,
+  // hand edits since the last load included, not the gauge's values.
+  void OpensWithTheFileAsItStandsNow() {
+    TMainOnFixture fixture(QByteArray("[Option]\nYellow=40\n"));
+    fixture.WriteSettings("[Option]\nMemoryUnit=2\nYellow=45\nRed=90\nChangeColor=1\n"
+                          "SyncSTaskBar=1\n");
+    dq::TOptionValues shown;
+    RunOptionsCommand(fixture, [&shown](TOption &dialog) {
+      shown = dialog.Values();
+      End(dialog, QStringLiteral("cancel"));
+    });
+    QCOMPARE(shown.MemoryShowUnit, 2);
+    QCOMPARE(shown.YellowLowerLimit, 45);
+    QCOMPARE(shown.RedLowerLimit, 90);
+    QVERIFY(shown.MemoryBarColorChange);
+    QVERIFY(shown.ShowBarTaskBar);
+    QCOMPARE(fixture.Window->Gauge().YellowValue, 40);
+  }
+
   void OnlyOkWritesAndReloads_data() {
     QTest::addColumn<QString>("ending");
     QTest::addColumn<bool>("writes");

@@ -21,6 +21,12 @@ inline QLineEdit &EditOf(TSpinEdit *field) {
   return *field->findChild<QLineEdit *>();
 }
 
+// What the dialog opens with over a settings file that holds none of its
+// keys; colour checks the colour box.
+inline TOptionValues Opening(bool colour = false) {
+  return {0, 60, 80, colour, false};
+}
+
 inline QList<QWidget *> ThresholdControls(const TOption &dialog) {
   return {dialog.Label1, dialog.Label2,           dialog.Label3,
           dialog.Label4, dialog.YellowLowerLimit, dialog.RedLowerLimit};
