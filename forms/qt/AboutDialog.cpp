@@ -5,6 +5,8 @@
 #include "forms/qt/components/DialogPlacement.h"
 #include "forms/qt/components/FocusRing.h"
 #include "forms/qt/components/LinkLabel.h"
+#include "forms/qt/components/Utf8.h"
+#include "settings/ProgramWords.h"
 #include "ui_AboutDialog.h"
 
 #include <QIcon>
@@ -35,7 +37,7 @@ TAbout::TAbout(QWidget *owner)
   // Version, notice and address are the build's, each defined once there.
   Label1->setText(QStringLiteral("Dravenquill Version " DQ_VERSION));
   Label2->setText(QStringLiteral(DQ_NOTICE));
-  AccessLink->SetLink(QStringLiteral("作者のサイトにアクセス"), QStringLiteral(DQ_HOMEPAGE),
+  AccessLink->SetLink(FromUtf8(Words::AccessLinkText), QStringLiteral(DQ_HOMEPAGE),
                       QStringLiteral(" "));
   FitDialogToTexts(*this, {Label1, Label2, AccessLink, OK}, {OK}, DialogMargin);
   TFocusRing::Attach(*this);

@@ -5,7 +5,9 @@
 #include "forms/qt/Application.h"
 #include "forms/qt/OptionDialog.h"
 #include "forms/qt/components/Notice.h"
+#include "forms/qt/components/Utf8.h"
 #include "platform/SettingsLocation.h"
+#include "settings/ProgramWords.h"
 #include "ui_MainForm.h"
 
 #include <QAccessible>
@@ -24,7 +26,6 @@ namespace dq {
 
 namespace {
 
-constexpr int RefreshIntervalMs = 100;
 // How long a menu opened from the keyboard waits for the keyboard focus
 // before its first item is selected all the same.
 constexpr int FirstItemFallbackMs = 300;
@@ -92,11 +93,16 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
   static_cast<void>(accessibleInstalled);
   // The form has no layout: a layout would ask the bar for its size hint,
   // which measures text and so loads fontconfig, FreeType and a font into a
-  // window that draws none. The bar's stored geometry is the whole client
-  // area, and the window's size is fixed.
+  // window that draws none. The window's size is fixed, in device-independent
+  // pixels, and the bar covers the whole client area.
   Form->setupUi(this);
-  setFixedSize(size()); // the stored 424x21, in device-independent pixels
+  setFixedSize(Numbers::ClientWidth, Numbers::ClientHeight);
+  Form->MemoryBar->setGeometry(rect());
+  Form->MemoryBar->setAccessibleName(FromUtf8(Words::MemoryBarName));
 
+  Form->OptionDlgShow->setText(FromUtf8(Words::OptionsItem));
+  Form->TopMost->setText(FromUtf8(Words::TopMostItem));
+  Form->ShowAbout->setText(FromUtf8(Words::AboutItem));
   Form->N2->setSeparator(true);
   BindItem(Form->O1, Form->OptionDlgShow);
   BindItem(Form->N1, Form->TopMost);
@@ -113,7 +119,7 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
   // always follows FormCreate.
   RefTimer = new QTimer(this);
   RefTimer->setObjectName(QStringLiteral("RefTimer"));
-  RefTimer->setInterval(RefreshIntervalMs);
+  RefTimer->setInterval(Numbers::RefreshIntervalMs);
   connect(RefTimer, &QTimer::timeout, this, [this] { RunHandler([this] { RefTimerTimer(); }); });
   RefTimer->start();
 

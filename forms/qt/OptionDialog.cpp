@@ -7,6 +7,8 @@
 #include "forms/qt/components/DropDownAccessible.h"
 #include "forms/qt/components/FocusRing.h"
 #include "forms/qt/components/SpinEdit.h"
+#include "forms/qt/components/Utf8.h"
+#include "settings/ProgramWords.h"
 #include "ui_OptionDialog.h"
 
 #include <QIcon>
@@ -43,6 +45,11 @@ TOption::TOption(QWidget *owner, const TOptionValues &values)
   OK = Form->OK;
   Cancel = Form->Cancel;
 
+  for (const std::string_view unit : Words::UnitLabels) {
+    MemoryShowUnit->addItem(FromUtf8(unit));
+  }
+  YellowLowerLimit->SetRange(YellowRange());
+  RedLowerLimit->SetRange(RedRange());
   OK->setIcon(ButtonIcon(*OK, QStringLiteral("dialog-ok"), QStyle::SP_DialogOkButton));
   Cancel->setIcon(
       ButtonIcon(*Cancel, QStringLiteral("dialog-cancel"), QStyle::SP_DialogCancelButton));
@@ -104,8 +111,7 @@ std::int32_t TOption::YellowValue() const {
 }
 
 void TOption::ShowWarning(std::string_view text) {
-  ShowWarningBox(this, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                 TApplication::Title());
+  ShowWarningBox(this, FromUtf8(text), TApplication::Title());
 }
 
 bool TOption::RedEnabled() const {

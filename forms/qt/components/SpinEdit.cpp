@@ -1,6 +1,7 @@
 #include "forms/qt/components/SpinEdit.h"
 
 #include "forms/qt/components/DesktopActions.h"
+#include "forms/qt/components/Utf8.h"
 
 #include <QAccessible>
 #include <QFocusEvent>
@@ -16,10 +17,6 @@ namespace {
 
 std::string_view View(const QByteArray &utf8) {
   return {utf8.constData(), static_cast<std::size_t>(utf8.size())};
-}
-
-QString FromUtf8(const std::string &text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
@@ -43,6 +40,10 @@ void TSpinEdit::SetMinValue(std::int32_t value) {
 
 void TSpinEdit::SetMaxValue(std::int32_t value) {
   Range.SetMaxValue(value);
+}
+
+void TSpinEdit::SetRange(const TSpinRange &range) {
+  Range = range;
 }
 
 void TSpinEdit::BringIntoRange() {

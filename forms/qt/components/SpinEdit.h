@@ -47,6 +47,8 @@ public:
   // Sets the upper bound, lowering the lower one to it when needed. The text
   // is left as it is.
   void SetMaxValue(std::int32_t value);
+  // Takes the bounds of range. The text is left as it is.
+  void SetRange(const TSpinRange &range);
 
   // Replaces text that reads as an integer outside the range by the clamped
   // value; any other text stays. Leaving the field does this.

@@ -1,5 +1,6 @@
 #include "forms/qt/components/StateProgressBar.h"
 
+#include "forms/qt/components/Utf8.h"
 #include "gauge/BarStageText.h"
 
 #include <QPalette>
@@ -51,8 +52,7 @@ QColor TStateProgressBar::FillColour(TProgressBarState state) {
 }
 
 QString TStateProgressBar::StageDescription(TProgressBarState state) {
-  const std::string_view text = BarStageDescription(state);
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return FromUtf8(BarStageDescription(state));
 }
 
 void TStateProgressBar::SetState(TProgressBarState state) {

@@ -103,6 +103,7 @@ void TMainFormTest::createsTheWindowAsStored() {
   QVERIFY(!window.isVisible());
   QCOMPARE(window.windowTitle(), QString("57%(432013312Byte/1006632960Byte)"));
   QCOMPARE(fixture.Bar()->value(), 57);
+  QCOMPARE(fixture.Bar()->accessibleName(), QStringLiteral("メモリ使用率"));
   QCOMPARE(*fixture.Reads, 1);
 
   auto *timer = window.findChild<QTimer *>("RefTimer");
