@@ -103,10 +103,10 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
   Form->OptionDlgShow->setText(FromUtf8(Words::OptionsItem));
   Form->TopMost->setText(FromUtf8(Words::TopMostItem));
   Form->ShowAbout->setText(FromUtf8(Words::AboutItem));
-  Form->N2->setSeparator(true);
-  BindItem(Form->O1, Form->OptionDlgShow);
-  BindItem(Form->N1, Form->TopMost);
-  BindItem(Form->A1, Form->ShowAbout);
+  Form->AboutSeparator->setSeparator(true);
+  BindItem(Form->OptionsItem, Form->OptionDlgShow);
+  BindItem(Form->TopMostItem, Form->TopMost);
+  BindItem(Form->AboutItem, Form->ShowAbout);
 
   connect(Form->OptionDlgShow, &QAction::triggered, this,
           [this] { RunHandler([this] { OptionDlgShowExecute(); }); });
@@ -277,7 +277,7 @@ QMenu &TMain::RightMenu() {
   if (Menu == nullptr) {
     Menu = new QMenu(this);
     Menu->setObjectName(QStringLiteral("RightMenu"));
-    Menu->addActions({Form->O1, Form->N1, Form->N2, Form->A1});
+    Menu->addActions({Form->OptionsItem, Form->TopMostItem, Form->AboutSeparator, Form->AboutItem});
     // Focus never left the bar as far as Qt knows, so it tells screen
     // readers nothing when the menu closes; they would stay on the vanished
     // item. A chosen command that opens a dialog leaves the window inactive,

@@ -32,15 +32,15 @@ TOption::TOption(QWidget *owner, const TOptionValues &values)
     : QDialog(owner, DialogFrameFlags()), Form(std::make_unique<Ui::TOption>()) {
   InstallDropDownAccessible();
   Form->setupUi(this);
-  Label5 = Form->Label5;
+  UnitLabel = Form->UnitLabel;
   MemoryShowUnit = Form->MemoryShowUnit;
   MemoryBarColorChange = Form->MemoryBarColorChange;
-  Label1 = Form->Label1;
+  YellowLabel = Form->YellowLabel;
   YellowLowerLimit = Form->YellowLowerLimit;
-  Label3 = Form->Label3;
-  Label2 = Form->Label2;
+  YellowPercentLabel = Form->YellowPercentLabel;
+  RedLabel = Form->RedLabel;
   RedLowerLimit = Form->RedLowerLimit;
-  Label4 = Form->Label4;
+  RedPercentLabel = Form->RedPercentLabel;
   ShowBarTaskBar = Form->ShowBarTaskBar;
   OK = Form->OK;
   Cancel = Form->Cancel;
@@ -53,10 +53,10 @@ TOption::TOption(QWidget *owner, const TOptionValues &values)
   OK->setIcon(ButtonIcon(*OK, QStringLiteral("dialog-ok"), QStyle::SP_DialogOkButton));
   Cancel->setIcon(
       ButtonIcon(*Cancel, QStringLiteral("dialog-cancel"), QStyle::SP_DialogCancelButton));
-  FitDialogToTexts(
-      *this,
-      {Label5, MemoryBarColorChange, Label1, Label3, Label2, Label4, ShowBarTaskBar, OK, Cancel},
-      {OK, Cancel}, DialogMargin);
+  FitDialogToTexts(*this,
+                   {UnitLabel, MemoryBarColorChange, YellowLabel, YellowPercentLabel, RedLabel,
+                    RedPercentLabel, ShowBarTaskBar, OK, Cancel},
+                   {OK, Cancel}, DialogMargin);
   TFocusRing::Attach(*this);
 
   // toggled fires on every change of state, by user or by code, and never
@@ -92,8 +92,9 @@ void TOption::FormShow() {
 
 void TOption::MemoryBarColorChangeClick() {
   const bool enabled = MemoryBarColorChange->isChecked();
-  for (QWidget *control : std::initializer_list<QWidget *>{Label1, Label2, Label3, Label4,
-                                                           YellowLowerLimit, RedLowerLimit}) {
+  for (QWidget *control :
+       std::initializer_list<QWidget *>{YellowLabel, RedLabel, YellowPercentLabel, RedPercentLabel,
+                                        YellowLowerLimit, RedLowerLimit}) {
     control->setEnabled(enabled);
   }
 }

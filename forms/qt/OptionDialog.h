@@ -55,15 +55,15 @@ public:
   // handler puts it back to mrNone.
   int ModalResult = mrNone;
 
-  QLabel *Label5 = nullptr;
+  QLabel *UnitLabel = nullptr;
   QComboBox *MemoryShowUnit = nullptr;
   QCheckBox *MemoryBarColorChange = nullptr;
-  QLabel *Label1 = nullptr;
+  QLabel *YellowLabel = nullptr;
   TSpinEdit *YellowLowerLimit = nullptr;
-  QLabel *Label3 = nullptr;
-  QLabel *Label2 = nullptr;
+  QLabel *YellowPercentLabel = nullptr;
+  QLabel *RedLabel = nullptr;
   TSpinEdit *RedLowerLimit = nullptr;
-  QLabel *Label4 = nullptr;
+  QLabel *RedPercentLabel = nullptr;
   QCheckBox *ShowBarTaskBar = nullptr;
   QPushButton *OK = nullptr;
   QPushButton *Cancel = nullptr;

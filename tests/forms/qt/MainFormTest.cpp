@@ -207,29 +207,29 @@ void TMainFormTest::popupMenuShowsTheActionsCaptions() {
   for (const QAction *item : items) {
     names << item->objectName();
   }
-  QCOMPARE(names, QStringList({"O1", "N1", "N2", "A1"}));
+  QCOMPARE(names, QStringList({"OptionsItem", "TopMostItem", "AboutSeparator", "AboutItem"}));
 
   struct TBinding {
     const char *Item;
     const char *Action;
     QString Caption;
   };
-  for (const TBinding &binding : {TBinding{"O1", "OptionDlgShow", "オプション(&O)"},
-                                  TBinding{"N1", "TopMost", "最前面に表示(&T)"},
-                                  TBinding{"A1", "ShowAbout", "バージョン情報(&A).."}}) {
+  for (const TBinding &binding : {TBinding{"OptionsItem", "OptionDlgShow", "オプション(&O)"},
+                                  TBinding{"TopMostItem", "TopMost", "最前面に表示(&T)"},
+                                  TBinding{"AboutItem", "ShowAbout", "バージョン情報(&A).."}}) {
     QCOMPARE(fixture.Action(binding.Action)->text(), binding.Caption);
     QCOMPARE(fixture.Action(binding.Item)->text(), binding.Caption);
   }
-  QVERIFY(fixture.Action("N2")->isSeparator());
+  QVERIFY(fixture.Action("AboutSeparator")->isSeparator());
   QVERIFY(fixture.Action("TopMost")->isCheckable());
-  QVERIFY(fixture.Action("N1")->isCheckable());
+  QVERIFY(fixture.Action("TopMostItem")->isCheckable());
   QVERIFY(!fixture.Action("OptionDlgShow")->isCheckable());
 
   // The item's check mark follows the action's.
   fixture.Action("TopMost")->setChecked(true);
-  QVERIFY(fixture.Action("N1")->isChecked());
+  QVERIFY(fixture.Action("TopMostItem")->isChecked());
   fixture.Action("TopMost")->setChecked(false);
-  QVERIFY(!fixture.Action("N1")->isChecked());
+  QVERIFY(!fixture.Action("TopMostItem")->isChecked());
 }
 
 void TMainFormTest::popupMenuOpens_data() {
@@ -238,9 +238,9 @@ void TMainFormTest::popupMenuOpens_data() {
   QTest::newRow("right click on the bar") << "right click"
                                           << "";
   QTest::newRow("Menu key") << "menu key"
-                            << "O1";
+                            << "OptionsItem";
   QTest::newRow("Shift+F10") << "shift f10"
-                             << "O1";
+                             << "OptionsItem";
 }
 
 void TMainFormTest::popupMenuOpens() {
@@ -309,7 +309,7 @@ void TMainFormTest::loadSettingsFromFile() {
   QCOMPARE(gauge.ColorChange, switches[0]);
   QCOMPARE(gauge.TaskBarSync, switches[1]);
   QCOMPARE(window.Action("TopMost")->isChecked(), switches[2]);
-  QCOMPARE(window.Action("N1")->isChecked(), switches[2]);
+  QCOMPARE(window.Action("TopMostItem")->isChecked(), switches[2]);
   QCOMPARE(window.Window->StayOnTop(), switches[2]);
 
   // Starting only reads: no file appears, an existing one stays as it was.
@@ -334,11 +334,11 @@ void TMainFormTest::topMostTogglesFileCheckMarkAndStackingInPlace() {
   fixture.Program.WriteSettings("[Option]\r\nYellow=10\r\n");
 
   for (const bool on : {true, false}) {
-    fixture.Action("N1")->trigger(); // as the menu item does
+    fixture.Action("TopMostItem")->trigger(); // as the menu item does
     QCOMPARE(fixture.Program.SettingsLines(),
              QStringList({"[Option]", "Yellow=10", on ? "TopMost=1" : "TopMost=0"}));
     QCOMPARE(fixture.Action("TopMost")->isChecked(), on);
-    QCOMPARE(fixture.Action("N1")->isChecked(), on);
+    QCOMPARE(fixture.Action("TopMostItem")->isChecked(), on);
     QCOMPARE(window.StayOnTop(), on);
     QCOMPARE(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), on);
     QCOMPARE(window.Gauge().YellowValue, 10);
@@ -360,7 +360,7 @@ void TMainFormTest::optionsOkWritesFiveKeysAndReloads() {
     owner = dialog.parentWidget();
     dialog.done(mrOk);
   });
-  fixture.Action("O1")->trigger();
+  fixture.Action("OptionsItem")->trigger();
   QCOMPARE(owner, &window);
   QCOMPARE(fixture.Program.SettingsLines(),
            QStringList({"[Option]", "MemoryUnit=0", "Yellow=60", "Red=80", "ChangeColor=0",
@@ -374,7 +374,7 @@ void TMainFormTest::optionsOkWritesFiveKeysAndReloads() {
     dialog.ShowBarTaskBar->setChecked(true);
     dialog.done(mrOk);
   });
-  fixture.Action("O1")->trigger();
+  fixture.Action("OptionsItem")->trigger();
   QCOMPARE(fixture.Program.SettingsLines(),
            QStringList({"[Option]", "MemoryUnit=2", "Yellow=55", "Red=75", "ChangeColor=1",
                         "SyncSTaskBar=1"}));
@@ -410,7 +410,7 @@ void TMainFormTest::aboutOpensModallyOverTheWindowAndIsFreed() {
     modal = dialog.isModal();
     dialog.done(mrOk);
   });
-  fixture.Action("A1")->trigger();
+  fixture.Action("AboutItem")->trigger();
   QCOMPARE(owner, fixture.Window.get());
   QVERIFY(modal);
   QVERIFY(shown.isNull()); // freed when the command ended

@@ -172,7 +172,7 @@ struct TWindowParts {
 };
 
 TWindowParts PartsOf(TMain &window) {
-  return {window.findChild<QAction *>("TopMost"), window.findChild<QAction *>("N1")};
+  return {window.findChild<QAction *>("TopMost"), window.findChild<QAction *>("TopMostItem")};
 }
 
 std::unique_ptr<TMain> OpenWindow(const std::string &program) {

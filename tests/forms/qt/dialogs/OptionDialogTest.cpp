@@ -59,9 +59,9 @@ private slots:
     }
     QCOMPARE(items, QStringList({"Byte", "KB", "MB", "GB"}));
     QVERIFY(!dialog.MemoryShowUnit->isEditable());
-    QCOMPARE(dialog.Label5->buddy(), dialog.MemoryShowUnit);
-    QCOMPARE(dialog.Label1->buddy(), dialog.YellowLowerLimit);
-    QCOMPARE(dialog.Label2->buddy(), dialog.RedLowerLimit);
+    QCOMPARE(dialog.UnitLabel->buddy(), dialog.MemoryShowUnit);
+    QCOMPARE(dialog.YellowLabel->buddy(), dialog.YellowLowerLimit);
+    QCOMPARE(dialog.RedLabel->buddy(), dialog.RedLowerLimit);
     QCOMPARE(dialog.YellowLowerLimit->MinValue(), 1);
     QCOMPARE(dialog.YellowLowerLimit->MaxValue(), 100);
     QCOMPARE(dialog.RedLowerLimit->MinValue(), 2);
@@ -71,9 +71,10 @@ private slots:
     QVERIFY(!dialog.Cancel->icon().isNull());
     QCOMPARE(dialog.Cancel->text(), QStringLiteral("キャンセル"));
     // Every name a caller or a test looks up.
-    for (const char *name : {"Label1", "Label2", "Label3", "Label4", "Label5", "MemoryShowUnit",
-                             "MemoryBarColorChange", "YellowLowerLimit", "RedLowerLimit",
-                             "ShowBarTaskBar", "OK", "Cancel"}) {
+    for (const char *name :
+         {"YellowLabel", "RedLabel", "YellowPercentLabel", "RedPercentLabel", "UnitLabel",
+          "MemoryShowUnit", "MemoryBarColorChange", "YellowLowerLimit", "RedLowerLimit",
+          "ShowBarTaskBar", "OK", "Cancel"}) {
       QVERIFY2(dialog.findChild<QWidget *>(QString::fromLatin1(name)) != nullptr, name);
     }
   }

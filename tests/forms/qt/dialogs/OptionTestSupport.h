@@ -28,8 +28,8 @@ inline TOptionValues Opening(bool colour = false) {
 }
 
 inline QList<QWidget *> ThresholdControls(const TOption &dialog) {
-  return {dialog.Label1, dialog.Label2,           dialog.Label3,
-          dialog.Label4, dialog.YellowLowerLimit, dialog.RedLowerLimit};
+  return {dialog.YellowLabel,     dialog.RedLabel,         dialog.YellowPercentLabel,
+          dialog.RedPercentLabel, dialog.YellowLowerLimit, dialog.RedLowerLimit};
 }
 
 // Opens the options dialog through the main window's command and runs step
