@@ -55,10 +55,6 @@ public:
   const TGaugeState &Gauge() const { return GaugeState; }
   // True while the window is kept above other windows.
   bool StayOnTop() const override;
-  // The settings file's full path.
-  const std::string &SettingsPath() const { return IniFilePath; }
-  // The taskbar button's progress indicator as the last tick left it.
-  const TTaskbar &TaskBar() const { return *MemoryTaskBar; }
 
 protected:
   void contextMenuEvent(QContextMenuEvent *event) override;

@@ -22,7 +22,7 @@ class TSpinEdit;
 // The options dialog: unit, bar colouring with its two thresholds, taskbar
 // mirror. A view of the options model: it shows the values it is given and
 // writes nothing; whoever opened it takes Values() after exec() returned mrOk.
-class TOption : public QDialog, public IOptionView {
+class TOption : public QDialog, private IOptionView {
   Q_OBJECT
 
 public:
@@ -43,17 +43,6 @@ public:
   // The options model's OK rule over this dialog: red strictly above yellow,
   // else a warning and the dialog stays open (ModalResult back to mrNone).
   void OKClick();
-
-  std::int32_t RedValue() const override;
-  std::int32_t YellowValue() const override;
-  void ShowWarning(std::string_view text) override;
-  bool RedEnabled() const override;
-  void FocusRed() override;
-  void StayOpen() override;
-
-  // The result the press of a button set; the dialog ends with it unless a
-  // handler puts it back to mrNone.
-  int ModalResult = mrNone;
 
   QLabel *UnitLabel = nullptr;
   QComboBox *MemoryShowUnit = nullptr;
@@ -76,9 +65,18 @@ protected:
   void showEvent(QShowEvent *event) override;
 
 private:
+  std::int32_t RedValue() const override;
+  std::int32_t YellowValue() const override;
+  void ShowWarning(std::string_view text) override;
+  bool RedEnabled() const override;
+  void FocusRed() override;
+  void StayOpen() override;
   void PressOK();
 
   std::unique_ptr<Ui::TOption> Form;
+  // The result the press of a button set; the dialog ends with it unless a
+  // handler puts it back to mrNone.
+  int ModalResult = mrNone;
 };
 
 } // namespace dq

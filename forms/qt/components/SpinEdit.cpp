@@ -34,14 +34,6 @@ void TSpinEdit::SetValue(std::int32_t value) {
   lineEdit()->setText(FromUtf8(Range.TextFor(value)));
 }
 
-void TSpinEdit::SetMinValue(std::int32_t value) {
-  Range.SetMinValue(value);
-}
-
-void TSpinEdit::SetMaxValue(std::int32_t value) {
-  Range.SetMaxValue(value);
-}
-
 void TSpinEdit::SetRange(const TSpinRange &range) {
   Range = range;
 }

@@ -51,10 +51,6 @@ QColor TStateProgressBar::FillColour(TProgressBarState state) {
   return {6, 176, 37};
 }
 
-QString TStateProgressBar::StageDescription(TProgressBarState state) {
-  return FromUtf8(BarStageDescription(state));
-}
-
 void TStateProgressBar::SetState(TProgressBarState state) {
   if (state == CurrentState) {
     return;
@@ -80,7 +76,8 @@ void TStateProgressBar::SetPosition(std::int32_t position) {
 
 void TStateProgressBar::ApplyDescription() {
   // Every call of setAccessibleDescription is announced, a change or not.
-  const QString description = StageDescribed ? StageDescription(CurrentState) : QString();
+  const QString description =
+      StageDescribed ? FromUtf8(BarStageDescription(CurrentState)) : QString();
   if (description != accessibleDescription()) {
     setAccessibleDescription(description);
   }

@@ -150,9 +150,8 @@ void TMainFormTest::tickDrivesBarTaskbarAndTitle() {
 
   QCOMPARE(fixture.Window->windowTitle(), title);
   QCOMPARE(fixture.Bar()->value(), static_cast<int>(load));
-  QCOMPARE(fixture.Bar()->State(), barState);
-  QCOMPARE(TRecordingBackend::StateName(fixture.Window->TaskBar().ProgressState()), taskbarState);
-  QCOMPARE(fixture.Window->TaskBar().ProgressValue(), static_cast<std::int64_t>(load));
+  QCOMPARE(fixture.Bar()->palette().color(QPalette::Highlight),
+           TStateProgressBar::FillColour(barState));
   // The desktop was last handed the load out of 100, then the state.
   QVERIFY(fixture.TaskbarCalls->size() >= 2);
   QCOMPARE(fixture.TaskbarCalls->mid(fixture.TaskbarCalls->size() - 2),
@@ -182,7 +181,8 @@ void TMainFormTest::steadyLoadCostsNoTaskbarOrTitleTraffic() {
   QCOMPARE(fixture.TaskbarCalls->size(), 2);
   QCOMPARE(paints.Count, 0);
   QCOMPARE(fixture.Bar()->value(), 42);
-  QCOMPARE(fixture.Bar()->State(), TProgressBarState::pbsNormal);
+  QCOMPARE(fixture.Bar()->palette().color(QPalette::Highlight),
+           TStateProgressBar::FillColour(TProgressBarState::pbsNormal));
 
   // A change of load is handed over once, the title replaced once.
   fixture.Reading->Load = 61;
@@ -304,7 +304,6 @@ void TMainFormTest::loadSettingsFromFile() {
   }
   TWindowFixture window(text);
   const TGaugeState &gauge = window.Window->Gauge();
-  QCOMPARE(QString::fromStdString(window.Window->SettingsPath()), window.Program.SettingsPath());
   QCOMPARE(QList<int>({gauge.UnitIndex, gauge.YellowValue, gauge.RedValue}), numbers);
   QCOMPARE(gauge.ColorChange, switches[0]);
   QCOMPARE(gauge.TaskBarSync, switches[1]);

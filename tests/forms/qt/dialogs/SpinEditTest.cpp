@@ -22,8 +22,7 @@ struct TField {
   TField() {
     auto *layout = new QVBoxLayout(&Window);
     Spin = new TSpinEdit(&Window);
-    Spin->SetMinValue(1);
-    Spin->SetMaxValue(100);
+    Spin->SetRange(dq::TSpinRange(1, 100));
     Other = new QPushButton(QStringLiteral("other"), &Window);
     layout->addWidget(Spin);
     layout->addWidget(Other);
