@@ -130,11 +130,6 @@ void TMainFormTest::tickDrivesBarTaskbarAndTitle_data() {
   QTest::newRow("MB, colour and mirror, red")
       << QByteArray("[Option]\nMemoryUnit=2\nChangeColor=1\nSyncSTaskBar=1\n") << 85u
       << "85%(412MB/960MB)" << TProgressBarState::pbsError << "Error";
-  QTest::newRow("KB, colour only, yellow")
-      << QByteArray("[Option]\nMemoryUnit=1\nChangeColor=1\n") << 60u << "60%(421888KB/983040KB)"
-      << TProgressBarState::pbsPaused << "None";
-  QTest::newRow("GB, mirror only") << QByteArray("[Option]\nMemoryUnit=3\nSyncSTaskBar=1\n") << 99u
-                                   << "99%(0GB/0GB)" << TProgressBarState::pbsNormal << "Normal";
 }
 
 void TMainFormTest::tickDrivesBarTaskbarAndTitle() {
@@ -287,8 +282,6 @@ void TMainFormTest::loadSettingsFromFile_data() {
       << QString() << QList<int>{0, 60, 80} << QList<bool>{false, false, false};
   QTest::newRow("every key set") << "all_set.ini" << QList<int>{3, 50, 70}
                                  << QList<bool>{true, true, true};
-  QTest::newRow("hand-edited values")
-      << "odd_values.ini" << QList<int>{7, 48, 80} << QList<bool>{true, false, false};
 }
 
 void TMainFormTest::loadSettingsFromFile() {

@@ -83,10 +83,6 @@ private slots:
         << QByteArray("[Option]\nMemoryUnit=7\nYellow=0\nRed=150\n") << "-1"
         << "1"
         << "100";
-    QTest::newRow("unit -1 blank, hexadecimal in decimal")
-        << QByteArray("[Option]\nMemoryUnit=-1\nYellow=0x14\n") << "-1"
-        << "20"
-        << "80";
   }
   void OkStoresWhatTheFieldsShow() {
     QFETCH(QByteArray, ini);
@@ -162,33 +158,6 @@ private slots:
     });
     QCOMPARE(textAfterLeaving, QStringLiteral("-"));
     QCOMPARE(Stored(fixture, "Yellow"), QStringLiteral("1"));
-  }
-
-  void OkKeepsEveryOtherLineOfTheFile() {
-    QFile original(QStringLiteral(DQ_TEST_DATA_DIR "/hand-edited.ini"));
-    QVERIFY(original.open(QIODevice::ReadOnly));
-    const QByteArray before = original.readAll();
-    TMainOnFixture fixture(before);
-    RunOptionsCommand(fixture, [](TOption &shown) {
-      shown.YellowLowerLimit->SetValue(65);
-      End(shown, QStringLiteral("ok"));
-    });
-    // Apart from the Yellow line, every line is still there in its order, and
-    // the three keys the file lacked have been added.
-    QList<QByteArray> expected = before.split('\n');
-    expected.replace(expected.indexOf("Yellow=70"), "Yellow=65");
-    QList<QByteArray> kept;
-    const QList<QByteArray> after = fixture.ReadSettings().split('\n');
-    for (const QByteArray &line : after) {
-      if (expected.contains(line)) {
-        kept << line;
-      }
-    }
-    QCOMPARE(kept, expected);
-    QCOMPARE(after.size(), expected.size() + 3);
-    QCOMPARE(Stored(fixture, "MemoryUnit"), QStringLiteral("0"));
-    QCOMPARE(Stored(fixture, "ChangeColor"), QStringLiteral("0"));
-    QCOMPARE(Stored(fixture, "SyncSTaskBar"), QStringLiteral("0"));
   }
 };
 

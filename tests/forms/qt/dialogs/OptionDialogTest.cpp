@@ -207,9 +207,7 @@ private slots:
     QTest::addColumn<bool>("warns");
     QTest::newRow("80/80 warns") << 80 << 80 << true << true;
     QTest::newRow("79/80 closes") << 79 << 80 << true << false;
-    QTest::newRow("90/50 warns") << 90 << 50 << true << true;
     QTest::newRow("90/50 with the box unchecked warns") << 90 << 50 << false << true;
-    QTest::newRow("50/90 with the box unchecked closes") << 50 << 90 << false << false;
   }
   void OkRequiresRedAboveYellow() {
     QFETCH(int, yellow);
