@@ -5,6 +5,8 @@
 #include "forms/qt/components/DialogPlacement.h"
 #include "forms/qt/components/FocusRing.h"
 #include "forms/qt/components/LinkLabel.h"
+#include "forms/qt/components/Utf8.h"
+#include "settings/ProgramWords.h"
 #include "ui_AboutDialog.h"
 
 #include <QIcon>
@@ -25,19 +27,19 @@ constexpr int IconSize = 32;
 TAbout::TAbout(QWidget *owner)
     : QDialog(owner, DialogFrameFlags()), Form(std::make_unique<Ui::TAbout>()) {
   Form->setupUi(this);
-  Label1 = Form->Label1;
+  VersionLabel = Form->VersionLabel;
   IconPanel = Form->IconPanel;
   IconImage = Form->IconImage;
-  Label2 = Form->Label2;
+  NoticeLabel = Form->NoticeLabel;
   OK = Form->OK;
   AccessLink = Form->AccessLink;
 
   // Version, notice and address are the build's, each defined once there.
-  Label1->setText(QStringLiteral("Dravenquill Version " DQ_VERSION));
-  Label2->setText(QStringLiteral(DQ_NOTICE));
-  AccessLink->SetLink(QStringLiteral("作者のサイトにアクセス"), QStringLiteral(DQ_HOMEPAGE),
+  VersionLabel->setText(QStringLiteral("Dravenquill Version " DQ_VERSION));
+  NoticeLabel->setText(QStringLiteral(DQ_NOTICE));
+  AccessLink->SetLink(FromUtf8(Words::AccessLinkText), QStringLiteral(DQ_HOMEPAGE),
                       QStringLiteral(" "));
-  FitDialogToTexts(*this, {Label1, Label2, AccessLink, OK}, {OK}, DialogMargin);
+  FitDialogToTexts(*this, {VersionLabel, NoticeLabel, AccessLink, OK}, {OK}, DialogMargin);
   TFocusRing::Attach(*this);
 
   connect(AccessLink, &QLabel::linkActivated, this, &TAbout::AccessLinkLinkClick);

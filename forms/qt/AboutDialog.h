@@ -36,10 +36,10 @@ public:
   // at and the dialog stays open.
   void AccessLinkLinkClick(const QString &link);
 
-  QLabel *Label1 = nullptr;
+  QLabel *VersionLabel = nullptr;
   QFrame *IconPanel = nullptr;
   QLabel *IconImage = nullptr;
-  QLabel *Label2 = nullptr;
+  QLabel *NoticeLabel = nullptr;
   QPushButton *OK = nullptr;
   TLinkLabel *AccessLink = nullptr;
 

@@ -2,16 +2,10 @@
 
 #include "forms/qt/components/ErrorDisplay.h"
 #include "platform/ProgramFile.h"
+#include "settings/ProgramWords.h"
 #include "settings/SettingsPath.h"
 
 namespace dq {
-
-namespace {
-
-// Shown for a thrown object that carries no message of its own.
-constexpr char UnknownErrorMessage[] = "不明なエラーが発生しました";
-
-} // namespace
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
@@ -37,7 +31,7 @@ void ShowException(const std::exception &error) {
 }
 
 void ShowUnknownException() {
-  ShowErrorBox(ErrorBoxText(UnknownErrorMessage), TApplication::Title());
+  ShowErrorBox(ErrorBoxText(Words::UnknownError), TApplication::Title());
 }
 
 } // namespace dq

@@ -5,16 +5,14 @@
 #include "forms/qt/Application.h"
 #include "forms/qt/OptionDialog.h"
 #include "forms/qt/components/Notice.h"
-#include "forms/qt/components/SpinEdit.h"
+#include "forms/qt/components/Utf8.h"
 #include "platform/SettingsLocation.h"
-#include "settings/Settings.h"
+#include "settings/ProgramWords.h"
 #include "ui_MainForm.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
@@ -26,11 +24,8 @@
 
 namespace dq {
 
-TMain *Main = nullptr;
-
 namespace {
 
-constexpr int RefreshIntervalMs = 100;
 // How long a menu opened from the keyboard waits for the keyboard focus
 // before its first item is selected all the same.
 constexpr int FirstItemFallbackMs = 300;
@@ -98,15 +93,21 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
   static_cast<void>(accessibleInstalled);
   // The form has no layout: a layout would ask the bar for its size hint,
   // which measures text and so loads fontconfig, FreeType and a font into a
-  // window that draws none. The window asks for a fixed size, and resizeEvent
-  // keeps the bar on whatever client area it is given instead.
+  // window that draws none. The window asks for a fixed size, in
+  // device-independent pixels, and resizeEvent keeps the bar on whatever
+  // client area it is given instead.
   Form->setupUi(this);
-  setFixedSize(size()); // the stored 424x21, in device-independent pixels
+  setFixedSize(Numbers::ClientWidth, Numbers::ClientHeight);
+  Form->MemoryBar->setGeometry(rect());
+  Form->MemoryBar->setAccessibleName(FromUtf8(Words::MemoryBarName));
 
-  Form->N2->setSeparator(true);
-  BindItem(Form->O1, Form->OptionDlgShow);
-  BindItem(Form->N1, Form->TopMost);
-  BindItem(Form->A1, Form->ShowAbout);
+  Form->OptionDlgShow->setText(FromUtf8(Words::OptionsItem));
+  Form->TopMost->setText(FromUtf8(Words::TopMostItem));
+  Form->ShowAbout->setText(FromUtf8(Words::AboutItem));
+  Form->AboutSeparator->setSeparator(true);
+  BindItem(Form->OptionsItem, Form->OptionDlgShow);
+  BindItem(Form->TopMostItem, Form->TopMost);
+  BindItem(Form->AboutItem, Form->ShowAbout);
 
   connect(Form->OptionDlgShow, &QAction::triggered, this,
           [this] { RunHandler([this] { OptionDlgShowExecute(); }); });
@@ -119,7 +120,7 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
   // always follows FormCreate.
   RefTimer = new QTimer(this);
   RefTimer->setObjectName(QStringLiteral("RefTimer"));
-  RefTimer->setInterval(RefreshIntervalMs);
+  RefTimer->setInterval(Numbers::RefreshIntervalMs);
   connect(RefTimer, &QTimer::timeout, this, [this] { RunHandler([this] { RefTimerTimer(); }); });
   RefTimer->start();
 
@@ -136,7 +137,6 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
           });
   QAccessible::installActivationObserver(this);
 
-  Main = this;
   // A failure here is reported and creation goes on: the window still shows.
   RunHandler([this] { FormCreate(); });
   // One reading before the window shows: its title and bar hold the load
@@ -146,9 +146,6 @@ TMain::TMain(std::unique_ptr<IMemorySource> memory, const std::string &programPa
 
 TMain::~TMain() {
   QAccessible::removeActivationObserver(this);
-  if (Main == this) {
-    Main = nullptr;
-  }
 }
 
 bool TMain::StayOnTop() const {
@@ -160,6 +157,7 @@ void TMain::FormCreate() {
   // is reached from the popup menu alone.
   IniFilePath = platform::SettingsFileFor(ProgramPath);
   IniFile = std::make_unique<TIniFile>(IniFilePath);
+  Commands.emplace(*IniFile, GaugeState, static_cast<IMainView &>(*this));
   LoadSettings();
 }
 
@@ -168,28 +166,16 @@ void TMain::RefTimerTimer() {
 }
 
 void TMain::OptionDlgShowExecute() {
-  TOption dialog(this);
+  TOption dialog(this, Commands->OptionValues());
   if (dialog.exec() != mrOk) {
     return;
   }
-  IniFile->WriteInteger(SettingsSection, Keys::MemoryUnit, dialog.MemoryShowUnit->currentIndex());
-  IniFile->WriteInteger(SettingsSection, Keys::Yellow, dialog.YellowLowerLimit->Value());
-  IniFile->WriteInteger(SettingsSection, Keys::Red, dialog.RedLowerLimit->Value());
-  IniFile->WriteBool(SettingsSection, Keys::ChangeColor, dialog.MemoryBarColorChange->isChecked());
-  IniFile->WriteBool(SettingsSection, Keys::SyncSTaskBar, dialog.ShowBarTaskBar->isChecked());
-  LoadSettings();
+  Commands->ApplyOptions(dialog.Values());
 }
 
 void TMain::TopMostExecute() {
   // The action has already flipped its check mark.
-  try {
-    IniFile->WriteBool(SettingsSection, Keys::TopMost, Form->TopMost->isChecked());
-  } catch (...) {
-    // The stacking stays as it was, so the check mark must show it again.
-    Form->TopMost->setChecked(StayOnTop());
-    throw;
-  }
-  LoadSettings();
+  Commands->TopMostExecute(Form->TopMost->isChecked());
 }
 
 void TMain::ShowAboutExecute() {
@@ -198,11 +184,11 @@ void TMain::ShowAboutExecute() {
 }
 
 void TMain::LoadSettings() {
-  const TLoadedSettings settings = ReadSettings(*IniFile);
-  ApplyToGauge(settings, GaugeState);
-  Form->MemoryBar->SetStageDescribed(GaugeState.ColorChange);
-  Form->TopMost->setChecked(settings.TopMostChecked); // does not execute the command
-  ApplyStayOnTop(settings.StayOnTop);
+  Commands->LoadSettings();
+}
+
+void TMain::SetTopMostChecked(bool checked) {
+  Form->TopMost->setChecked(checked); // does not execute the command
 }
 
 void TMain::ApplyStayOnTop(bool stayOnTop) {
@@ -216,6 +202,10 @@ void TMain::ApplyStayOnTop(bool stayOnTop) {
   if (QWindow *window = windowHandle()) {
     window->setFlags(flags);
   }
+}
+
+void TMain::SetStageDescribed(bool described) {
+  Form->MemoryBar->SetStageDescribed(described);
 }
 
 void TMain::resizeEvent(QResizeEvent *event) {
@@ -296,7 +286,7 @@ QMenu &TMain::RightMenu() {
   if (Menu == nullptr) {
     Menu = new QMenu(this);
     Menu->setObjectName(QStringLiteral("RightMenu"));
-    Menu->addActions({Form->O1, Form->N1, Form->N2, Form->A1});
+    Menu->addActions({Form->OptionsItem, Form->TopMostItem, Form->AboutSeparator, Form->AboutItem});
     // Focus never left the bar as far as Qt knows, so it tells screen
     // readers nothing when the menu closes; they would stay on the vanished
     // item. A chosen command that opens a dialog leaves the window inactive,

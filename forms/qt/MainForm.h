@@ -4,14 +4,16 @@
 #include "gauge/Indicators.h"
 #include "gauge/RefreshTick.h"
 #include "gauge/Taskbar.h"
+#include "platform/IniFile.h"
 #include "platform/MemorySource.h"
 #include "platform/ProgramFile.h"
 #include "platform/TaskbarBackend.h"
-#include "platform/IniFile.h"
+#include "settings/Commands.h"
 
 #include <QAccessible>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QMenu;
@@ -27,8 +29,13 @@ class TNotice;
 
 // The program's one lasting window: a fixed 424x21 strip filled by the memory
 // bar, refreshed every 100 ms, with the load and the amounts in its title and
-// a popup menu leading to the options, stay-on-top and the about box.
-class TMain : public QWidget, private ICaptionTarget, private QAccessible::ActivationObserver {
+// a popup menu leading to the options, stay-on-top and the about box. It is
+// the view of the settings commands: they load, write and apply the settings,
+// it shows what they decide.
+class TMain : public QWidget,
+              private IMainView,
+              private ICaptionTarget,
+              private QAccessible::ActivationObserver {
   Q_OBJECT
 
 public:
@@ -44,17 +51,10 @@ public:
   TMain(const TMain &) = delete;
   TMain &operator=(const TMain &) = delete;
 
-  // The settings file, open for the window's whole life. Created by FormCreate.
-  std::unique_ptr<TIniFile> IniFile;
-
   // What the refresh tick works from, as the last tick or LoadSettings left it.
   const TGaugeState &Gauge() const { return GaugeState; }
   // True while the window is kept above other windows.
-  bool StayOnTop() const;
-  // The settings file's full path.
-  const std::string &SettingsPath() const { return IniFilePath; }
-  // The taskbar button's progress indicator as the last tick left it.
-  const TTaskbar &TaskBar() const { return *MemoryTaskBar; }
+  bool StayOnTop() const override;
 
 protected:
   // Keeps the bar over the whole client area, whatever size the window
@@ -71,8 +71,10 @@ private:
   void ShowAboutExecute();
   void LoadSettings();
 
+  void SetTopMostChecked(bool checked) override;
   // Switches stacking in place; no window call when it is already in force.
-  void ApplyStayOnTop(bool stayOnTop);
+  void ApplyStayOnTop(bool stayOnTop) override;
+  void SetStageDescribed(bool described) override;
   // Opens RightMenu at globalPos; from the keyboard its first item is selected.
   void PopupRightMenu(const QPoint &globalPos, bool fromKeyboard);
   // Selects the first item of the menu just opened, once it has the keyboard.
@@ -96,11 +98,11 @@ private:
   TGaugeState GaugeState;
   std::string ProgramPath;
   std::string IniFilePath;
+  // The settings file, open for the window's whole life, and the commands
+  // over it; both made by FormCreate.
+  std::unique_ptr<TIniFile> IniFile;
+  std::optional<TSettingsCommands> Commands;
   std::string ShownCaption; // the title as the last tick set it
 };
-
-// The main window while it exists: set before FormCreate runs, cleared when
-// the window is destroyed. The dialogs reach the settings through it.
-extern TMain *Main;
 
 } // namespace dq

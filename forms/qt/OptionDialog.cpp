@@ -1,14 +1,14 @@
 #include "forms/qt/OptionDialog.h"
 
-#include "forms/qt/Application.h"
-#include "forms/qt/MainForm.h"
 #include "forms/ModalResult.h"
+#include "forms/qt/Application.h"
 #include "forms/qt/components/DesktopActions.h"
 #include "forms/qt/components/DialogPlacement.h"
 #include "forms/qt/components/DropDownAccessible.h"
 #include "forms/qt/components/FocusRing.h"
 #include "forms/qt/components/SpinEdit.h"
-#include "settings/Settings.h"
+#include "forms/qt/components/Utf8.h"
+#include "settings/ProgramWords.h"
 #include "ui_OptionDialog.h"
 
 #include <QIcon>
@@ -20,7 +20,6 @@ namespace dq {
 
 namespace {
 
-constexpr int UnitCount = 4;
 constexpr int DialogMargin = 8;
 
 QIcon ButtonIcon(const QWidget &button, const QString &themeName, QStyle::StandardPixmap stock) {
@@ -29,30 +28,35 @@ QIcon ButtonIcon(const QWidget &button, const QString &themeName, QStyle::Standa
 
 } // namespace
 
-TOption::TOption(QWidget *owner)
+TOption::TOption(QWidget *owner, const TOptionValues &values)
     : QDialog(owner, DialogFrameFlags()), Form(std::make_unique<Ui::TOption>()) {
   InstallDropDownAccessible();
   Form->setupUi(this);
-  Label5 = Form->Label5;
+  UnitLabel = Form->UnitLabel;
   MemoryShowUnit = Form->MemoryShowUnit;
   MemoryBarColorChange = Form->MemoryBarColorChange;
-  Label1 = Form->Label1;
+  YellowLabel = Form->YellowLabel;
   YellowLowerLimit = Form->YellowLowerLimit;
-  Label3 = Form->Label3;
-  Label2 = Form->Label2;
+  YellowPercentLabel = Form->YellowPercentLabel;
+  RedLabel = Form->RedLabel;
   RedLowerLimit = Form->RedLowerLimit;
-  Label4 = Form->Label4;
+  RedPercentLabel = Form->RedPercentLabel;
   ShowBarTaskBar = Form->ShowBarTaskBar;
   OK = Form->OK;
   Cancel = Form->Cancel;
 
+  for (const std::string_view unit : Words::UnitLabels) {
+    MemoryShowUnit->addItem(FromUtf8(unit));
+  }
+  YellowLowerLimit->SetRange(YellowRange());
+  RedLowerLimit->SetRange(RedRange());
   OK->setIcon(ButtonIcon(*OK, QStringLiteral("dialog-ok"), QStyle::SP_DialogOkButton));
   Cancel->setIcon(
       ButtonIcon(*Cancel, QStringLiteral("dialog-cancel"), QStyle::SP_DialogCancelButton));
-  FitDialogToTexts(
-      *this,
-      {Label5, MemoryBarColorChange, Label1, Label3, Label2, Label4, ShowBarTaskBar, OK, Cancel},
-      {OK, Cancel}, DialogMargin);
+  FitDialogToTexts(*this,
+                   {UnitLabel, MemoryBarColorChange, YellowLabel, YellowPercentLabel, RedLabel,
+                    RedPercentLabel, ShowBarTaskBar, OK, Cancel},
+                   {OK, Cancel}, DialogMargin);
   TFocusRing::Attach(*this);
 
   // toggled fires on every change of state, by user or by code, and never
@@ -61,26 +65,25 @@ TOption::TOption(QWidget *owner)
   connect(OK, &QPushButton::clicked, this, &TOption::PressOK);
   connect(Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
-  FormCreate();
+  FormCreate(values);
 }
 
 TOption::~TOption() = default;
 
-QString TOption::ThresholdOrderMessage() {
-  return QStringLiteral("バーの色が赤に変わる値は黄になる値より高く設定しなければいけません。");
+TOptionValues TOption::Values() const {
+  return {MemoryShowUnit->currentIndex(), YellowLowerLimit->Value(), RedLowerLimit->Value(),
+          MemoryBarColorChange->isChecked(), ShowBarTaskBar->isChecked()};
 }
 
-void TOption::FormCreate() {
-  TCustomIniFile &iniFile = *Main->IniFile;
-  const std::int32_t unit =
-      iniFile.ReadInteger(SettingsSection, Keys::MemoryUnit, Defaults::MemoryUnit);
-  MemoryShowUnit->setCurrentIndex(unit >= 0 && unit < UnitCount ? unit : -1);
-  YellowLowerLimit->SetValue(iniFile.ReadInteger(SettingsSection, Keys::Yellow, Defaults::Yellow));
-  RedLowerLimit->SetValue(iniFile.ReadInteger(SettingsSection, Keys::Red, Defaults::Red));
-  MemoryBarColorChange->setChecked(
-      iniFile.ReadBool(SettingsSection, Keys::ChangeColor, Defaults::ChangeColor));
-  ShowBarTaskBar->setChecked(
-      iniFile.ReadBool(SettingsSection, Keys::SyncSTaskBar, Defaults::SyncSTaskBar));
+void TOption::FormCreate(const TOptionValues &values) {
+  // An index outside the list leaves it blank; the fields clamp to their
+  // ranges. The colour box starts checked, so unchecking it here disables
+  // the threshold controls through its click handler.
+  MemoryShowUnit->setCurrentIndex(values.MemoryShowUnit);
+  YellowLowerLimit->SetValue(values.YellowLowerLimit);
+  RedLowerLimit->SetValue(values.RedLowerLimit);
+  MemoryBarColorChange->setChecked(values.MemoryBarColorChange);
+  ShowBarTaskBar->setChecked(values.ShowBarTaskBar);
 }
 
 void TOption::FormShow() {
@@ -89,23 +92,39 @@ void TOption::FormShow() {
 
 void TOption::MemoryBarColorChangeClick() {
   const bool enabled = MemoryBarColorChange->isChecked();
-  for (QWidget *control : std::initializer_list<QWidget *>{Label1, Label2, Label3, Label4,
-                                                           YellowLowerLimit, RedLowerLimit}) {
+  for (QWidget *control :
+       std::initializer_list<QWidget *>{YellowLabel, RedLabel, YellowPercentLabel, RedPercentLabel,
+                                        YellowLowerLimit, RedLowerLimit}) {
     control->setEnabled(enabled);
   }
 }
 
 void TOption::OKClick() {
-  const std::int32_t red = RedLowerLimit->Value();
-  const std::int32_t yellow = YellowLowerLimit->Value();
-  if (red > yellow) {
-    return;
-  }
-  ShowWarningBox(this, ThresholdOrderMessage(), TApplication::Title());
-  if (RedLowerLimit->isEnabled()) {
-    RedLowerLimit->setFocus(Qt::OtherFocusReason);
-    RedLowerLimit->selectAll();
-  }
+  dq::OKClick(*this);
+}
+
+std::int32_t TOption::RedValue() const {
+  return RedLowerLimit->Value();
+}
+
+std::int32_t TOption::YellowValue() const {
+  return YellowLowerLimit->Value();
+}
+
+void TOption::ShowWarning(std::string_view text) {
+  ShowWarningBox(this, FromUtf8(text), TApplication::Title());
+}
+
+bool TOption::RedEnabled() const {
+  return RedLowerLimit->isEnabled();
+}
+
+void TOption::FocusRed() {
+  RedLowerLimit->setFocus(Qt::OtherFocusReason);
+  RedLowerLimit->selectAll();
+}
+
+void TOption::StayOpen() {
   ModalResult = mrNone;
 }
 

@@ -131,7 +131,7 @@ void TBadSettingsWindowTest::startsTicksAndWritesOnlyTheOneKey() {
   QCOMPARE(window.findChild<TStateProgressBar *>("MemoryBar")->value(), static_cast<int>(Load));
   QVERIFY(Contents(settings) == before); // starting only reads
 
-  window.findChild<QAction *>("N1")->trigger();
+  window.findChild<QAction *>("TopMostItem")->trigger();
   QCOMPARE(window.StayOnTop(), !found.StayOnTop);
   QCOMPARE(window.findChild<QAction *>("TopMost")->isChecked(), !found.StayOnTop);
   const std::optional<std::string> after = Contents(settings);

@@ -33,7 +33,7 @@ void TWaylandCommandTest::stayOnTopIsStoredOnWayland() {
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   QTRY_COMPARE(window.windowTitle(), QStringLiteral("57%(432013312Byte/1006632960Byte)"));
 
-  window.findChild<QAction *>("N1")->trigger(); // the menu's stay-on-top item
+  window.findChild<QAction *>("TopMostItem")->trigger(); // the menu's stay-on-top item
   QCOMPARE(shown, QStringList());
   QVERIFY(program.SettingsLines().contains(QStringLiteral("TopMost=1")));
   QVERIFY(window.findChild<QAction *>("TopMost")->isChecked());

@@ -21,10 +21,9 @@ public:
   void SetLink(const QString &text, const QString &address, const QString &trailing = {});
   // The link's text as SetLink was given it; empty before.
   const QString &LinkText() const { return Text; }
-  // Where the link leads; empty before SetLink.
-  const QString &Address() const { return Target; }
 
-  // Follows the link as a click on it does: emits linkActivated(Address()).
+  // Follows the link as a click on it does: emits linkActivated with the
+  // address SetLink was given.
   void Follow();
 
 protected:

@@ -1,6 +1,7 @@
 #include "forms/qt/components/SpinEdit.h"
 
 #include "forms/qt/components/DesktopActions.h"
+#include "forms/qt/components/Utf8.h"
 
 #include <QAccessible>
 #include <QFocusEvent>
@@ -18,10 +19,6 @@ std::string_view View(const QByteArray &utf8) {
   return {utf8.constData(), static_cast<std::size_t>(utf8.size())};
 }
 
-QString FromUtf8(const std::string &text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent) {
@@ -37,12 +34,8 @@ void TSpinEdit::SetValue(std::int32_t value) {
   lineEdit()->setText(FromUtf8(Range.TextFor(value)));
 }
 
-void TSpinEdit::SetMinValue(std::int32_t value) {
-  Range.SetMinValue(value);
-}
-
-void TSpinEdit::SetMaxValue(std::int32_t value) {
-  Range.SetMaxValue(value);
+void TSpinEdit::SetRange(const TSpinRange &range) {
+  Range = range;
 }
 
 void TSpinEdit::BringIntoRange() {

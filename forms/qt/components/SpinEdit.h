@@ -18,8 +18,6 @@ namespace dq {
 // every change of the value read from the text is announced.
 class TSpinEdit : public QAbstractSpinBox {
   Q_OBJECT
-  Q_PROPERTY(int MinValue READ MinValue WRITE SetMinValue)
-  Q_PROPERTY(int MaxValue READ MaxValue WRITE SetMaxValue)
   Q_PROPERTY(int value READ Value WRITE SetValue)
   Q_PROPERTY(int minimum READ MinValue)
   Q_PROPERTY(int maximum READ MaxValue)
@@ -41,12 +39,8 @@ public:
   std::int32_t MaxValue() const { return Range.MaxValue(); }
   // What one arrow step adds: always 1.
   static std::int32_t StepSize() { return 1; }
-  // Sets the lower bound, raising the upper one to it when needed. The text is
-  // left as it is.
-  void SetMinValue(std::int32_t value);
-  // Sets the upper bound, lowering the lower one to it when needed. The text
-  // is left as it is.
-  void SetMaxValue(std::int32_t value);
+  // Takes the bounds of range. The text is left as it is.
+  void SetRange(const TSpinRange &range);
 
   // Replaces text that reads as an integer outside the range by the clamped
   // value; any other text stays. Leaving the field does this.

@@ -1,5 +1,6 @@
 #include "forms/qt/components/StateProgressBar.h"
 
+#include "forms/qt/components/Utf8.h"
 #include "gauge/BarStageText.h"
 
 #include <QPalette>
@@ -50,11 +51,6 @@ QColor TStateProgressBar::FillColour(TProgressBarState state) {
   return {6, 176, 37};
 }
 
-QString TStateProgressBar::StageDescription(TProgressBarState state) {
-  const std::string_view text = BarStageDescription(state);
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 void TStateProgressBar::SetState(TProgressBarState state) {
   if (state == CurrentState) {
     return;
@@ -80,7 +76,8 @@ void TStateProgressBar::SetPosition(std::int32_t position) {
 
 void TStateProgressBar::ApplyDescription() {
   // Every call of setAccessibleDescription is announced, a change or not.
-  const QString description = StageDescribed ? StageDescription(CurrentState) : QString();
+  const QString description =
+      StageDescribed ? FromUtf8(BarStageDescription(CurrentState)) : QString();
   if (description != accessibleDescription()) {
     setAccessibleDescription(description);
   }

@@ -20,8 +20,6 @@ class TStateProgressBar : public QProgressBar, public IProgressBar {
 public:
   explicit TStateProgressBar(QWidget *parent = nullptr);
 
-  // The stage last set; pbsNormal until then.
-  TProgressBarState State() const { return CurrentState; }
   // Recolours the fill; an unchanged state repaints nothing.
   void SetState(TProgressBarState state) override;
   // Moves the fill; an unchanged position repaints nothing.
@@ -33,9 +31,6 @@ public:
 
   // The fill colour of each stage.
   static QColor FillColour(TProgressBarState state);
-  // The description of a stage: the bar's colour by name, yellow and red in
-  // the options dialog's words.
-  static QString StageDescription(TProgressBarState state);
 
 signals:
   // The stage changed while stages are described; description names the new

@@ -100,13 +100,11 @@ void TComponentsTest::escapingExceptionsAreShownAndTheProgramRunsOn() {
 
 void TComponentsTest::barColoursEachState() {
   TStateProgressBar bar;
-  QCOMPARE(bar.State(), TProgressBarState::pbsNormal);
   QVERIFY(!bar.isTextVisible());
   QCOMPARE(bar.palette().color(QPalette::Highlight), QColor(6, 176, 37));
   for (const auto state :
        {TProgressBarState::pbsPaused, TProgressBarState::pbsError, TProgressBarState::pbsNormal}) {
     bar.SetState(state);
-    QCOMPARE(bar.State(), state);
     QCOMPARE(bar.palette().color(QPalette::Active, QPalette::Highlight),
              TStateProgressBar::FillColour(state));
     QCOMPARE(bar.palette().color(QPalette::Inactive, QPalette::Highlight),

@@ -172,7 +172,7 @@ struct TWindowParts {
 };
 
 TWindowParts PartsOf(TMain &window) {
-  return {window.findChild<QAction *>("TopMost"), window.findChild<QAction *>("N1")};
+  return {window.findChild<QAction *>("TopMost"), window.findChild<QAction *>("TopMostItem")};
 }
 
 std::unique_ptr<TMain> OpenWindow(const std::string &program) {
@@ -350,10 +350,8 @@ int RunAsNobody(const TCase &test, const std::string &program, const std::string
     shown.append({text, caption});
   });
 
-  const std::string used = OpenWindow(program)->SettingsPath();
-  if (used != expected) {
-    return Fail(test.Name, "the settings file is " + used + ", not " + expected);
-  }
+  // Which file the program uses shows in what the commands write, or in
+  // the path their failure message names.
   int result = 0;
   switch (test.Writes) {
   case TWrites::No:

@@ -22,8 +22,8 @@ private slots:
     QWidget owner;
     TAbout dialog(&owner);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("バージョン情報"));
-    QCOMPARE(dialog.Label1->text(), QStringLiteral("Dravenquill Version 1.0.0"));
-    QCOMPARE(dialog.Label2->text(),
+    QCOMPARE(dialog.VersionLabel->text(), QStringLiteral("Dravenquill Version 1.0.0"));
+    QCOMPARE(dialog.NoticeLabel->text(),
              QStringLiteral("Copyright (C) 2026 The Dravenquill developers"));
     QCOMPARE(dialog.OK->text(), QStringLiteral("OK"));
     QVERIFY(dialog.OK->isDefault());

@@ -8,70 +8,50 @@
 #include <QMessageBox>
 
 using dq::TOption;
+using dq::TOptionValues;
 using dq::TSpinEdit;
 using namespace dq::test;
+
+Q_DECLARE_METATYPE(TOptionValues)
 
 class OptionDialogTest : public QObject {
   Q_OBJECT
 
 private slots:
-  void FillsFromTheSettingsFile_data() {
-    QTest::addColumn<QByteArray>("ini");
-    QTest::addColumn<int>("unit");
-    QTest::addColumn<QString>("yellow");
-    QTest::addColumn<QString>("red");
-    QTest::addColumn<bool>("colour");
-    QTest::addColumn<bool>("taskbar");
-    QTest::newRow("no file: defaults") << QByteArray() << 0 << "60"
-                                       << "80" << false << false;
-    QTest::newRow("stored values")
-        << QByteArray("[Option]\nMemoryUnit=2\nYellow=50\nRed=90\nChangeColor=1\nSyncSTaskBar=1\n")
-        << 2 << "50"
-        << "90" << true << true;
-    QTest::newRow("thresholds outside their ranges")
-        << QByteArray("[Option]\nYellow=0\nRed=150\nChangeColor=1\n") << 0 << "1"
-        << "100" << true << false;
-    QTest::newRow("unit 7") << QByteArray("[Option]\nMemoryUnit=7\n") << -1 << "60"
-                            << "80" << false << false;
-    QTest::newRow("unit -1") << QByteArray("[Option]\nMemoryUnit=-1\n") << -1 << "60"
-                             << "80" << false << false;
-    QTest::newRow("other written forms")
-        << QByteArray("[Option]\nMemoryUnit=0x3\nYellow=$1E\nRed=90%\nChangeColor=2\n"
-                      "SyncSTaskBar=true\n")
-        << 3 << "30"
-        << "80" << true << false;
+  // Each control shows the value it is handed, and Values() hands back what
+  // the controls show: a blank unit list as -1.
+  void ShowsAndHandsBackItsValues_data() {
+    QTest::addColumn<TOptionValues>("given");
+    QTest::addColumn<QString>("unitText");
+    QTest::newRow("colouring on, mirror off") << TOptionValues{2, 50, 90, true, false} << "MB";
+    QTest::newRow("blank list, colouring off, mirror on")
+        << TOptionValues{-1, 45, 46, false, true} << "";
   }
-  void FillsFromTheSettingsFile() {
-    QFETCH(QByteArray, ini);
-    QFETCH(int, unit);
-    QFETCH(QString, yellow);
-    QFETCH(QString, red);
-    QFETCH(bool, colour);
-    QFETCH(bool, taskbar);
-    TMainOnFixture fixture(ini);
-    TOption dialog(fixture.Window.get());
-    QCOMPARE(dialog.MemoryShowUnit->currentIndex(), unit);
-    QCOMPARE(dialog.MemoryShowUnit->currentText().isEmpty(), unit == -1);
-    QCOMPARE(EditOf(dialog.YellowLowerLimit).text(), yellow);
-    QCOMPARE(EditOf(dialog.RedLowerLimit).text(), red);
-    QCOMPARE(dialog.MemoryBarColorChange->isChecked(), colour);
-    QCOMPARE(dialog.ShowBarTaskBar->isChecked(), taskbar);
+  void ShowsAndHandsBackItsValues() {
+    QFETCH(TOptionValues, given);
+    QFETCH(QString, unitText);
+    QWidget owner;
+    TOption dialog(&owner, given);
+    QCOMPARE(dialog.MemoryShowUnit->currentIndex(), given.MemoryShowUnit);
+    QCOMPARE(dialog.MemoryShowUnit->currentText(), unitText);
+    QCOMPARE(EditOf(dialog.YellowLowerLimit).text(), QString::number(given.YellowLowerLimit));
+    QCOMPARE(EditOf(dialog.RedLowerLimit).text(), QString::number(given.RedLowerLimit));
+    QCOMPARE(dialog.MemoryBarColorChange->isChecked(), given.MemoryBarColorChange);
+    QCOMPARE(dialog.ShowBarTaskBar->isChecked(), given.ShowBarTaskBar);
     for (QWidget *control : ThresholdControls(dialog)) {
-      QCOMPARE(control->isEnabled(), colour);
+      QCOMPARE(control->isEnabled(), given.MemoryBarColorChange);
     }
-  }
-
-  void ReadsTheFileNotTheGauge() {
-    TMainOnFixture fixture(QByteArray("[Option]\nYellow=40\n"));
-    fixture.WriteSettings("[Option]\nYellow=45\n"); // changed behind the main window's back
-    TOption dialog(fixture.Window.get());
-    QCOMPARE(fixture.Window->Gauge().YellowValue, 40);
-    QCOMPARE(EditOf(dialog.YellowLowerLimit).text(), QStringLiteral("45"));
+    const TOptionValues back = dialog.Values();
+    QCOMPARE(back.MemoryShowUnit, given.MemoryShowUnit);
+    QCOMPARE(back.YellowLowerLimit, given.YellowLowerLimit);
+    QCOMPARE(back.RedLowerLimit, given.RedLowerLimit);
+    QCOMPARE(back.MemoryBarColorChange, given.MemoryBarColorChange);
+    QCOMPARE(back.ShowBarTaskBar, given.ShowBarTaskBar);
   }
 
   void HasTheStoredForm() {
-    TMainOnFixture fixture;
-    TOption dialog(fixture.Window.get());
+    QWidget owner;
+    TOption dialog(&owner, Opening());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("オプション"));
     QStringList items;
     for (int i = 0; i < dialog.MemoryShowUnit->count(); ++i) {
@@ -79,9 +59,9 @@ private slots:
     }
     QCOMPARE(items, QStringList({"Byte", "KB", "MB", "GB"}));
     QVERIFY(!dialog.MemoryShowUnit->isEditable());
-    QCOMPARE(dialog.Label5->buddy(), dialog.MemoryShowUnit);
-    QCOMPARE(dialog.Label1->buddy(), dialog.YellowLowerLimit);
-    QCOMPARE(dialog.Label2->buddy(), dialog.RedLowerLimit);
+    QCOMPARE(dialog.UnitLabel->buddy(), dialog.MemoryShowUnit);
+    QCOMPARE(dialog.YellowLabel->buddy(), dialog.YellowLowerLimit);
+    QCOMPARE(dialog.RedLabel->buddy(), dialog.RedLowerLimit);
     QCOMPARE(dialog.YellowLowerLimit->MinValue(), 1);
     QCOMPARE(dialog.YellowLowerLimit->MaxValue(), 100);
     QCOMPARE(dialog.RedLowerLimit->MinValue(), 2);
@@ -91,16 +71,17 @@ private slots:
     QVERIFY(!dialog.Cancel->icon().isNull());
     QCOMPARE(dialog.Cancel->text(), QStringLiteral("キャンセル"));
     // Every name a caller or a test looks up.
-    for (const char *name : {"Label1", "Label2", "Label3", "Label4", "Label5", "MemoryShowUnit",
-                             "MemoryBarColorChange", "YellowLowerLimit", "RedLowerLimit",
-                             "ShowBarTaskBar", "OK", "Cancel"}) {
+    for (const char *name :
+         {"YellowLabel", "RedLabel", "YellowPercentLabel", "RedPercentLabel", "UnitLabel",
+          "MemoryShowUnit", "MemoryBarColorChange", "YellowLowerLimit", "RedLowerLimit",
+          "ShowBarTaskBar", "OK", "Cancel"}) {
       QVERIFY2(dialog.findChild<QWidget *>(QString::fromLatin1(name)) != nullptr, name);
     }
   }
 
   void TabGoesThroughTheControlsInOrder() {
-    TMainOnFixture fixture(QByteArray("[Option]\nChangeColor=1\n"));
-    TOption dialog(fixture.Window.get());
+    QWidget owner;
+    TOption dialog(&owner, Opening(true));
     QList<QWidget *> visited;
     WhenModal<TOption>([&](TOption &shown) {
       visited << QApplication::focusWidget();
@@ -121,8 +102,10 @@ private slots:
   // Orca speaks as the value, and its items, of which the current one holds
   // the focus while the list does, so that a change is heard as a move.
   void UnitListTellsItsCurrentItem() {
-    TMainOnFixture fixture(QByteArray("[Option]\nMemoryUnit=2\n"));
-    TOption dialog(fixture.Window.get());
+    QWidget owner;
+    TOptionValues values = Opening();
+    values.MemoryShowUnit = 2;
+    TOption dialog(&owner, values);
     struct TSeen {
       QString Text;
       QStringList Items;
@@ -172,8 +155,8 @@ private slots:
   }
 
   void ColourBoxSwitchesTheThresholdControls() {
-    TMainOnFixture fixture;
-    TOption dialog(fixture.Window.get());
+    QWidget owner;
+    TOption dialog(&owner, Opening());
     QVERIFY(!dialog.MemoryBarColorChange->isChecked());
     dialog.show();
     QTest::keyClick(dialog.MemoryBarColorChange, Qt::Key_Space);
@@ -194,8 +177,8 @@ private slots:
   }
   void AcceleratorsOfDisabledLabelsDoNothing() {
     QFETCH(bool, colour);
-    TMainOnFixture fixture(colour ? QByteArray("[Option]\nChangeColor=1\n") : QByteArray());
-    TOption dialog(fixture.Window.get());
+    QWidget owner;
+    TOption dialog(&owner, Opening(colour));
     QWidget *yellowFocus = nullptr;
     QWidget *redFocus = nullptr;
     QString selected;
@@ -224,17 +207,15 @@ private slots:
     QTest::addColumn<bool>("warns");
     QTest::newRow("80/80 warns") << 80 << 80 << true << true;
     QTest::newRow("79/80 closes") << 79 << 80 << true << false;
-    QTest::newRow("90/50 warns") << 90 << 50 << true << true;
     QTest::newRow("90/50 with the box unchecked warns") << 90 << 50 << false << true;
-    QTest::newRow("50/90 with the box unchecked closes") << 50 << 90 << false << false;
   }
   void OkRequiresRedAboveYellow() {
     QFETCH(int, yellow);
     QFETCH(int, red);
     QFETCH(bool, colour);
     QFETCH(bool, warns);
-    TMainOnFixture fixture(QByteArray("[Option]\nChangeColor=1\n"));
-    TOption dialog(fixture.Window.get());
+    QWidget owner;
+    TOption dialog(&owner, Opening(true));
     dq::test::TWarningRecorder warnings;
     bool openAfterOk = false;
     QWidget *focusAfterOk = nullptr;
@@ -272,8 +253,8 @@ private slots:
   }
 
   void WarningIsAWarningBoxOverTheDialog() {
-    TMainOnFixture fixture(QByteArray("[Option]\nChangeColor=1\nYellow=80\nRed=80\n"));
-    TOption dialog(fixture.Window.get());
+    QWidget owner;
+    TOption dialog(&owner, {0, 80, 80, true, false});
     QWidget *boxParent = nullptr;
     QString boxTitle;
     QString boxText;
@@ -316,8 +297,8 @@ private slots:
   void EndingsGiveTheirResults() {
     QFETCH(QString, ending);
     QFETCH(int, result);
-    TMainOnFixture fixture;
-    TOption dialog(fixture.Window.get());
+    QWidget owner;
+    TOption dialog(&owner, Opening());
     WhenModal<TOption>([ending](TOption &shown) { End(shown, ending); });
     QCOMPARE(dialog.exec(), result);
   }

@@ -21,9 +21,15 @@ inline QLineEdit &EditOf(TSpinEdit *field) {
   return *field->findChild<QLineEdit *>();
 }
 
+// What the dialog opens with over a settings file that holds none of its
+// keys; colour checks the colour box.
+inline TOptionValues Opening(bool colour = false) {
+  return {0, 60, 80, colour, false};
+}
+
 inline QList<QWidget *> ThresholdControls(const TOption &dialog) {
-  return {dialog.Label1, dialog.Label2,           dialog.Label3,
-          dialog.Label4, dialog.YellowLowerLimit, dialog.RedLowerLimit};
+  return {dialog.YellowLabel,     dialog.RedLabel,         dialog.YellowPercentLabel,
+          dialog.RedPercentLabel, dialog.YellowLowerLimit, dialog.RedLowerLimit};
 }
 
 // Opens the options dialog through the main window's command and runs step

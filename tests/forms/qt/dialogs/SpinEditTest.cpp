@@ -1,4 +1,6 @@
-// The spin field on its own: reading, setting, stepping, leaving, typing.
+// The spin field on its own: that reading, setting, stepping, leaving and
+// typing each reach the field's rules (TSpinRange, whose cases the core's
+// tests hold) and show their outcome, one example per way in.
 
 #include "forms/qt/components/SpinEdit.h"
 
@@ -22,8 +24,7 @@ struct TField {
   TField() {
     auto *layout = new QVBoxLayout(&Window);
     Spin = new TSpinEdit(&Window);
-    Spin->SetMinValue(1);
-    Spin->SetMaxValue(100);
+    Spin->SetRange(dq::TSpinRange(1, 100));
     Other = new QPushButton(QStringLiteral("other"), &Window);
     layout->addWidget(Spin);
     layout->addWidget(Other);
@@ -49,16 +50,8 @@ private slots:
   void ReadsTextWithoutClamping_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("value");
-    QTest::newRow("in range") << "50" << 50;
     QTest::newRow("above the range") << "150" << 150;
-    QTest::newRow("below the range") << "-7" << -7;
-    QTest::newRow("hexadecimal") << "$1E" << 30;
-    QTest::newRow("leading spaces and a sign") << "  +42" << 42;
-    QTest::newRow("empty") << "" << 1;
     QTest::newRow("a lone minus") << "-" << 1;
-    QTest::newRow("decimal separator") << "1.5" << 1;
-    QTest::newRow("trailing space") << "42 " << 1;
-    QTest::newRow("letters") << "abc" << 1;
     QTest::newRow("full-width digits") << "５０" << 1;
   }
   void ReadsTextWithoutClamping() {
@@ -70,20 +63,10 @@ private slots:
     QCOMPARE(field.Edit().text(), text); // reading leaves the text alone
   }
 
-  void SettingClampsAndShows_data() {
-    QTest::addColumn<int>("set");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("inside") << 37 << "37";
-    QTest::newRow("below") << 0 << "1";
-    QTest::newRow("above") << 150 << "100";
-    QTest::newRow("lowest integer") << std::numeric_limits<int>::min() << "1";
-  }
   void SettingClampsAndShows() {
-    QFETCH(int, set);
-    QFETCH(QString, shown);
     TField field;
-    field.Spin->SetValue(set);
-    QCOMPARE(field.Edit().text(), shown);
+    field.Spin->SetValue(150);
+    QCOMPARE(field.Edit().text(), QStringLiteral("100"));
   }
 
   void StepsByOneAndClamps_data() {
@@ -91,13 +74,7 @@ private slots:
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("result");
     QTest::newRow("up") << "50" << int(Qt::Key_Up) << "51";
-    QTest::newRow("down") << "50" << int(Qt::Key_Down) << "49";
-    QTest::newRow("up at the maximum") << "100" << int(Qt::Key_Up) << "100";
-    QTest::newRow("down at the minimum") << "1" << int(Qt::Key_Down) << "1";
-    QTest::newRow("up from above the range") << "150" << int(Qt::Key_Up) << "100";
     QTest::newRow("down from below the range") << "-20" << int(Qt::Key_Down) << "1";
-    QTest::newRow("up from text that is no number") << "-" << int(Qt::Key_Up) << "2";
-    QTest::newRow("up from the largest integer") << "2147483647" << int(Qt::Key_Up) << "100";
     QTest::newRow("page up does not step") << "50" << int(Qt::Key_PageUp) << "50";
   }
   void StepsByOneAndClamps() {
@@ -131,18 +108,8 @@ private slots:
     QTest::addColumn<QString>("left");
     QTest::newRow("above") << "150"
                            << "100";
-    QTest::newRow("below") << "-5"
-                           << "1";
-    QTest::newRow("hexadecimal above") << "0xFF"
-                                       << "100";
-    QTest::newRow("inside, written oddly") << "+050"
-                                           << "+050";
     QTest::newRow("a lone minus") << "-"
                                   << "-";
-    QTest::newRow("letters") << "abc"
-                             << "abc";
-    QTest::newRow("empty") << ""
-                           << "";
   }
   void LeavingBringsNumbersIntoRange() {
     QFETCH(QString, text);
@@ -170,16 +137,10 @@ private slots:
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("beeps");
-    QTest::newRow("digits and signs") << "+-12"
-                                      << "+-12" << 0;
-    QTest::newRow("letters among digits") << "1a2b"
-                                          << "12" << 2;
-    QTest::newRow("space") << "4 2"
-                           << "42" << 1;
-    QTest::newRow("decimal separator") << "1.5"
-                                       << "1.5" << 0;
-    QTest::newRow("percent sign") << "5%"
-                                  << "5" << 1;
+    QTest::newRow("letters among digits and signs") << "-1a2b"
+                                                    << "-12" << 2;
+    QTest::newRow("the locale's decimal separator") << "1.5"
+                                                    << "1.5" << 0;
   }
   void TypingRefusesOtherCharacters() {
     QFETCH(QString, typed);
