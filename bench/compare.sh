@@ -186,7 +186,9 @@ start_display() {
   xsession_start "$work" 1280x1024x24 "$wm" || exit 1
   [ "$wine" = 1 ] || return 0
   # A server that stays for the run, and Wine's own processes up before any
-  # program is timed; the first run in a new prefix also makes it.
+  # program is timed; the first run in a new prefix also makes it. The
+  # server works in the prefix's folder, so that must exist first.
+  mkdir -p "$WINEPREFIX"
   wineserver -p
   wineboot ${new_prefix:+-i} >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
   new_prefix=

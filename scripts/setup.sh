@@ -20,6 +20,7 @@ packages=(
   fonts-noto-cjk
   librsvg2-bin desktop-file-utils appstream lintian dpkg-dev fakeroot file
   clang libclang-rt-14-dev
+  clang-format # the test command checks the code's format
 )
 if [ "${1:-}" = windows ]; then
   packages=(

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up, then builds and tests four ways:
+# Sets everything up, checks the code's format (scripts/format-check.sh), then
+# builds and tests four ways:
 #   1. the README's package recipe exactly as written there (a Release build of
 #      the program alone in build/, and its .deb), then the same build with
 #      the tests and benchmarks added, and every test on it, the package's
@@ -20,6 +21,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 bash scripts/setup.sh
+bash scripts/format-check.sh
 
 export CXXFLAGS="${CXXFLAGS:+$CXXFLAGS }-Werror"
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -197,7 +197,7 @@ TEST(OptionsModel, OkClosesOnlyWithRedAboveYellow) {
     std::vector<std::string> Done;
   } cases[] = {
       {80, 79, true, {"red", "yellow"}},
-      {150, 60, true, {"red", "yellow"}}, // typed past the range and confirmed with Enter
+      {150, 60, true, {"red", "yellow"}}, // read as typed: the rule does not clamp
       {80, 80, true, {"red", "yellow", warn, "focus red", "stay open"}},
       {50, 90, false, {"red", "yellow", warn, "stay open"}}, // colouring off: focus stays
       {-2147483647 - 1, 2147483647, true, {"red", "yellow", warn, "focus red", "stay open"}},

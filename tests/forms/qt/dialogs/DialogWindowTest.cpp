@@ -3,8 +3,8 @@
 // them.
 
 #include "DialogTestSupport.h"
-#include "forms/qt/AboutDialog.h"
 #include "forms/ModalResult.h"
+#include "forms/qt/AboutDialog.h"
 #include "forms/qt/OptionDialog.h"
 #include "forms/qt/components/DialogPlacement.h"
 
