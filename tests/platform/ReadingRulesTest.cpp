@@ -1,6 +1,6 @@
 // The reading rules of the settings file, one row per example, read the way
-// the program reads: TIniFile::ReadString on a file on disk. The README's
-// settings section lists the same rules.
+// the program reads: TIniFile::ReadString on a file on disk. docs/settings.md
+// lists the same rules.
 
 #include "platform/IniFile.h"
 #include "tests/settings/Utf16Bytes.h"
