@@ -7,7 +7,7 @@
 #
 # Usage: bench/compare.sh [--runs N] [--seconds S] [--warmup S] [--starts K]
 #                         [--opens K] [--no-wm] [--short] [--growth]
-#                         [--wine [--prefix DIR]] [BUILD_DIR]
+#                         [--wine [--prefix DIR]] [--before PROGRAM] [BUILD_DIR]
 #   BUILD_DIR   a configured and built tree (default: <repo>/build, with
 #               --wine <repo>/build-windows); this script builds nothing.
 #   --runs N    independent runs, at least 2 (default 3)
@@ -28,6 +28,9 @@
 #               window is hidden.
 #   --prefix D  the Wine prefix to use, made with wineboot -i if missing
 #               (default: a fresh one in a temporary folder, ~15 s more)
+#   --before P  also runs the program file P (an earlier build of dravenquill,
+#               or of Dravenquill.exe with --wine) the same way, side by side,
+#               so a change is measured against what it changed
 #
 # What is measured, per program and run:
 #   CPU        the run time of all threads over the measured window (taken
@@ -85,11 +88,12 @@ wm=wm
 growth=0
 wine=0
 prefix=
+before=
 build=
 command_line="bench/compare.sh $*"
 
 usage() {
-  sed -n '8,30p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  sed -n '8,33p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
   exit "${1:-2}"
 }
 
@@ -105,6 +109,7 @@ while [ $# -gt 0 ]; do
   --growth) growth=1; shift ;;
   --wine) wine=1; shift ;;
   --prefix) prefix=${2:?}; shift 2 ;;
+  --before) before=$(realpath "${2:?}"); shift 2 ;;
   -h | --help) usage 0 ;;
   -*) usage ;;
   *) build=$1; shift ;;
@@ -307,6 +312,18 @@ if [ "$wine" = 1 ]; then
   printf '[Option]\r\nMemoryUnit=2\r\n' >"$work/app/Dravenquill.ini"
   declare -A command_of=([dravenquill]="$work/app/Dravenquill.exe" [least]="$work/app/LeastWin32.exe")
   declare -A label_of=([dravenquill]="Dravenquill.exe" [least]="least Win32 program")
+  if [ -n "$before" ]; then
+    mkdir -p "$work/before"
+    if [ -n "$strip" ]; then
+      "$strip" -o "$work/before/Dravenquill.exe" "$before"
+    else
+      cp "$before" "$work/before/Dravenquill.exe"
+    fi
+    printf '[Option]\r\nMemoryUnit=2\r\n' >"$work/before/Dravenquill.ini"
+    names+=(before)
+    command_of[before]="$work/before/Dravenquill.exe"
+    label_of[before]="Dravenquill.exe before"
+  fi
 else
   export DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=xcb
   runner=
@@ -315,12 +332,20 @@ else
   [ -n "$xosview" ] && names+=(xosview)
   declare -A command_of=([dravenquill]="$work/app/dravenquill" [least]="$least" [xosview]="$xosview")
   declare -A label_of=([dravenquill]="Dravenquill" [least]="least Qt 6 program" [xosview]="xosview")
+  if [ -n "$before" ]; then
+    mkdir -p "$work/before"
+    cp "$before" "$work/before/dravenquill"
+    printf '[Option]\nMemoryUnit=2\n' >"$work/before/dravenquill.ini"
+    names+=(before)
+    command_of[before]="$work/before/dravenquill"
+    label_of[before]="Dravenquill before"
+  fi
 fi
 unset WAYLAND_DISPLAY SESSION_MANAGER
 command_of[warmup]=${command_of[least]}
 # What each program's title holds once it shows a reading; Qt names a window
 # after its program before that.
-declare -A title_of=([dravenquill]="%(" [least]="%(" [warmup]="%(" [xosview]="")
+declare -A title_of=([dravenquill]="%(" [least]="%(" [warmup]="%(" [xosview]="" [before]="%(")
 
 if [ "$growth" = 1 ]; then
   start_display
