@@ -25,6 +25,10 @@
 # xsession_frame WINDOW
 #     Prints "x y width height" of the window's outermost frame as the X
 #     server has it: its ancestor just below the root window, border included.
+# xsession_scratch
+#     Sets work to a new scratch folder and app_pid to empty, and on exit ends
+#     the process app_pid then names, the session and the folder, keeping the
+#     script's exit status. For scripts with nothing else to clean up.
 
 xsession_pids=()
 
@@ -87,6 +91,20 @@ xsession_start() {
   echo "$wm did not start:" >&2
   cat "$work/$wm.log" >&2
   return 1
+}
+
+xsession_scratch() {
+  work=$(mktemp -d)
+  app_pid=
+  trap xsession_scratch_end EXIT
+}
+
+xsession_scratch_end() {
+  local status=$?
+  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; fi
+  xsession_stop
+  rm -rf "$work"
+  exit "$status"
 }
 
 xsession_stop() {

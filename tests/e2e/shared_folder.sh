@@ -20,17 +20,7 @@ team=64232
 
 # shellcheck source=../../scripts/xsession.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xsession.sh"
-work=$(mktemp -d)
-app_pid=
-
-cleanup() {
-  local status=$?
-  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; fi
-  xsession_stop
-  rm -rf "$work"
-  exit "$status"
-}
-trap cleanup EXIT
+xsession_scratch
 
 fail() {
   echo "FAIL: $*" >&2

@@ -26,16 +26,7 @@ fi
 
 # shellcheck source=../../scripts/xsession.sh
 source "$here/../../scripts/xsession.sh"
-work=$(mktemp -d)
-app_pid=
-cleanup() {
-  local status=$?
-  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; fi
-  xsession_stop
-  rm -rf "$work"
-  exit "$status"
-}
-trap cleanup EXIT
+xsession_scratch
 
 fail() {
   echo "FAIL: $*" >&2

@@ -17,17 +17,8 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 77
 fi
 
-work=$(mktemp -d)
+xsession_scratch
 chmod 755 "$work"
-app_pid=
-cleanup() {
-  local status=$?
-  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; fi
-  xsession_stop
-  rm -rf "$work"
-  exit "$status"
-}
-trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
