@@ -169,7 +169,7 @@ def walk(n):
 walk(json.load(sys.stdin))' "$window"
     return
   fi
-  if [ "$(frame_id "$window")" != "$(printf '0x%x' "$window")" ]; then
+  if [ "$(xsession_toplevel "$window")" != "$(printf '0x%x' "$window")" ]; then
     xsession_frame "$window"
     return
   fi
@@ -178,27 +178,6 @@ walk(json.load(sys.stdin))' "$window"
   read -r l r t b < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ',' ||
     true)
   echo "$((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0}))"
-}
-
-settled_frame() {
-  local frame='' last=''
-  for _ in $(seq 30); do
-    sleep 0.2
-    frame=$(frame_of "$1")
-    [ "$frame" = "$last" ] && break
-    last=$frame
-  done
-  echo "$frame"
-}
-
-frame_id() {
-  local window=$1 parent rootid
-  rootid=$(xwininfo -root | awk '/Window id:/ {print $4}')
-  while parent=$(xwininfo -tree -id "$window" | awk '/Parent window id:/ {print $4}') &&
-    [ -n "$parent" ] && [ "$parent" != "$rootid" ]; do
-    window=$parent
-  done
-  printf '0x%x\n' "$window"
 }
 
 # 1 when the first window is above the second, 0 otherwise: by the X
@@ -223,8 +202,8 @@ print(1 if rank[a] > rank[b] else 0)' "$1" "$2"
     return
   fi
   local a b
-  a=$(frame_id "$1")
-  b=$(frame_id "$2")
+  a=$(xsession_toplevel "$1")
+  b=$(xsession_toplevel "$2")
   # xwininfo lists the topmost child first.
   xwininfo -root -children | awk '/^ +0x/ {print $1}' | tac |
     awk -v a="$a" -v b="$b" '$1 == a {ia = NR} $1 == b {ib = NR} END {print (ia > ib) ? 1 : 0}'
@@ -367,7 +346,7 @@ measure() {
   place_gauge
 
   local gauge_frame gx gy entry key title dialog frame dx dy
-  gauge_frame=$(settled_frame "$window")
+  gauge_frame=$(xsession_settled_frame "$window" frame_of)
   read -r gx gy < <(centre "$gauge_frame")
   centres=
   for entry in 'o:オプション' 'a:バージョン情報'; do
@@ -387,7 +366,7 @@ measure() {
       centres+="$title: none; "
       continue
     fi
-    frame=$(settled_frame "$dialog")
+    frame=$(xsession_settled_frame "$dialog" frame_of)
     read -r dx dy < <(centre "$frame")
     centres+="$((dx - gx)),$((dy - gy)) "
     xdotool windowactivate --sync "$dialog" key Escape 2>/dev/null || xdotool key Escape

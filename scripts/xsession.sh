@@ -22,9 +22,16 @@
 #     Waits up to TENTHS tenths of a second (default 50) for the window's
 #     title to match the extended regular expression PATTERN and prints the
 #     last title seen; fails when it never matched.
+# xsession_toplevel WINDOW
+#     Prints the id (0x...) of the window's ancestor just below the root
+#     window: its frame where a window manager reparented it, else itself.
 # xsession_frame WINDOW
 #     Prints "x y width height" of the window's outermost frame as the X
 #     server has it: its ancestor just below the root window, border included.
+# xsession_settled_frame WINDOW [COMMAND]
+#     Framing and placing take a window manager a moment: waits (up to 6 s)
+#     until COMMAND WINDOW (default xsession_frame) prints the same frame
+#     twice 0.2 s apart, and prints it.
 # xsession_scratch
 #     Sets work to a new scratch folder and app_pid to empty, and on exit ends
 #     the process app_pid then names, the session and the folder, keeping the
@@ -150,15 +157,30 @@ xsession_title() {
   return 1
 }
 
-xsession_frame() {
+xsession_toplevel() {
   local window=$1 parent root
   root=$(xwininfo -root | awk '/Window id:/ {print $4}')
   while parent=$(xwininfo -tree -id "$window" | awk '/Parent window id:/ {print $4}') &&
     [ -n "$parent" ] && [ "$parent" != "$root" ]; do
     window=$parent
   done
-  xwininfo -id "$window" | awk '
+  printf '0x%x\n' "$window"
+}
+
+xsession_frame() {
+  xwininfo -id "$(xsession_toplevel "$1")" | awk '
     /Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
     /Border width:/ {b = $3} /^ *Width:/ {w = $2} /^ *Height:/ {h = $2}
     END {print x - b, y - b, w + 2 * b, h + 2 * b}'
+}
+
+xsession_settled_frame() {
+  local command=${2:-xsession_frame} frame='' last=''
+  for _ in $(seq 30); do
+    sleep 0.2
+    frame=$("$command" "$1")
+    [ "$frame" = "$last" ] && break
+    last=$frame
+  done
+  echo "$frame"
 }

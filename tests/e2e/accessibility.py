@@ -11,7 +11,6 @@ import argparse
 import os
 import subprocess
 import sys
-import time
 
 import gi
 
@@ -19,33 +18,14 @@ gi.require_version("Atspi", "2.0")
 import pyatspi  # noqa: E402
 from gi.repository import GLib  # noqa: E402
 
+import polling  # noqa: E402
+from polling import Failure, pump  # noqa: E402
+
 TIMEOUT = 30.0  # seconds; the sanitized build starts and draws slowly
 
 
-class Failure(Exception):
-    pass
-
-
-def pump():
-    context = GLib.MainContext.default()
-    while context.pending():
-        context.iteration(False)
-
-
 def wait_for(what, probe, timeout=TIMEOUT):
-    """Polls probe() until it returns something true and returns that."""
-    end = time.monotonic() + timeout
-    while True:
-        pump()
-        try:
-            result = probe()
-        except GLib.Error:
-            result = None  # an object that went away meanwhile
-        if result:
-            return result
-        if time.monotonic() > end:
-            raise Failure("timed out waiting for " + what)
-        time.sleep(0.05)
+    return polling.wait_for(what, probe, timeout)
 
 
 def keys(*names):

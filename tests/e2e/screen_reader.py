@@ -23,30 +23,15 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
+import polling  # noqa: E402
+from polling import Failure, pump  # noqa: E402
+
 TIMEOUT = 40.0  # seconds; the sanitized build and Orca are both slow to start
 QUIET = 1.2  # seconds without speech that end a step
 
 
-class Failure(Exception):
-    pass
-
-
-def pump():
-    context = GLib.MainContext.default()
-    while context.pending():
-        context.iteration(False)
-
-
 def wait_for(what, probe, timeout=TIMEOUT):
-    end = time.monotonic() + timeout
-    while True:
-        pump()
-        result = probe()
-        if result:
-            return result
-        if time.monotonic() > end:
-            raise Failure("timed out waiting for " + what)
-        time.sleep(0.05)
+    return polling.wait_for(what, probe, timeout)
 
 
 def utterance(line):

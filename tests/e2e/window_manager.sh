@@ -50,7 +50,7 @@ centre() { awk '{print $1 + int($3 / 2), $2 + int($4 / 2)}' <<<"$1"; }
 # Opens a dialog by its popup-menu key and checks its frame's centre against
 # the gauge's, once the window manager has framed it.
 check_dialog() {
-  local key=$1 title=$2 dialog='' frame='' last='' gauge
+  local key=$1 title=$2 dialog='' frame gauge
   xdotool mousemove --window "$window" 200 10 click 3
   sleep 0.5
   xdotool key "$key"
@@ -60,14 +60,7 @@ check_dialog() {
     sleep 0.1
   done
   [ -n "$dialog" ] || fail "the $title dialog did not appear"
-  # Framing and placing take the window manager a moment; wait for a
-  # frame that holds still.
-  for _ in $(seq 30); do
-    sleep 0.2
-    frame=$(xsession_frame "$dialog")
-    [ "$frame" = "$last" ] && break
-    last=$frame
-  done
+  frame=$(xsession_settled_frame "$dialog")
   gauge=$(xsession_frame "$window")
   read -r gx gy < <(centre "$gauge")
   read -r dx dy < <(centre "$frame")

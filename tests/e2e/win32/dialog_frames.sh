@@ -11,15 +11,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../../../scripts/xsession.sh
 source "$here/../../../scripts/xsession.sh"
 
-work=$(mktemp -d)
-app_pid=
-cleanup() {
-  local status=$?
-  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap cleanup EXIT
+# No session of its own: the Wine session's display is used, and left as it is.
+xsession_scratch
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -44,23 +37,12 @@ find_window() {
   done
   return 1
 }
-# Waits for a frame that holds still: framing and placing take a moment.
-settled_frame() {
-  local frame='' last=''
-  for _ in $(seq 30); do
-    sleep 0.2
-    frame=$(xsession_frame "$1")
-    [ "$frame" = "$last" ] && break
-    last=$frame
-  done
-  echo "$frame"
-}
 centre() { awk '{print $1 + int($3 / 2), $2 + int($4 / 2)}' <<<"$1"; }
 
 gauge=$(find_window '^[0-9]+%\(') || fail "no gauge window"
 # Away from the screen's edges, so a centred dialog needs no moving.
 xdotool windowmove --sync "$gauge" 300 300 || true
-gauge_frame=$(settled_frame "$gauge")
+gauge_frame=$(xsession_settled_frame "$gauge")
 read -r gx gy < <(centre "$gauge_frame")
 
 for entry in 'o:^オプション$' 'a:^バージョン情報$'; do
@@ -70,7 +52,7 @@ for entry in 'o:^オプション$' 'a:^バージョン情報$'; do
   sleep 0.7
   xdotool key "$key"
   dialog=$(find_window "$title") || fail "no dialog $title"
-  frame=$(settled_frame "$dialog")
+  frame=$(xsession_settled_frame "$dialog")
   read -r dx dy < <(centre "$frame")
   echo "$title: frame $frame, centre $dx,$dy; gauge frame $gauge_frame, centre $gx,$gy"
   ((dx - gx <= 1 && gx - dx <= 1 && dy - gy <= 1 && gy - dy <= 1)) ||
