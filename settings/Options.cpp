@@ -29,14 +29,10 @@ TOptionValues ReadOptionValues(TCustomIniFile &iniFile) {
   return values;
 }
 
-bool ThresholdsInOrder(std::int32_t red, std::int32_t yellow) {
-  return red > yellow;
-}
-
 void OKClick(IOptionView &view) {
   const std::int32_t red = view.RedValue();
   const std::int32_t yellow = view.YellowValue();
-  if (ThresholdsInOrder(red, yellow))
+  if (red > yellow)
     return;
   view.ShowWarning(Words::ThresholdOrderWarning);
   if (view.RedEnabled())

@@ -31,10 +31,6 @@ TSpinRange RedRange();
 // thresholds are brought into their fields' ranges.
 TOptionValues ReadOptionValues(TCustomIniFile &iniFile);
 
-// Whether OK may close the dialog: red strictly above yellow, both as the
-// fields read (unclamped).
-bool ThresholdsInOrder(std::int32_t red, std::int32_t yellow);
-
 // What the OK handler needs of the dialog; each front end's TOption gives it.
 class IOptionView {
 public:
@@ -54,8 +50,9 @@ public:
   virtual void StayOpen() = 0;
 };
 
-// The OK handler, once a press of OK has set the modal result to OK: with red
-// not above yellow, the warning, the focus to the red field when it is
+// The OK handler, once a press of OK has set the modal result to OK: OK may
+// close the dialog only with red strictly above yellow, both as the fields
+// read (unclamped). Otherwise the warning, the focus to the red field when it is
 // enabled, and the modal result back to none, so the dialog stays open.
 void OKClick(IOptionView &view);
 
