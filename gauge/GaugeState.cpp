@@ -1,13 +1,13 @@
 #include "gauge/GaugeState.h"
 
+#include "gauge/MemoryUnits.h"
+
 #include <charconv>
 #include <cstring>
 
 namespace dq {
 
 namespace {
-
-constexpr std::string_view UnitLabels[] = {"Byte", "KB", "MB", "GB"};
 
 // Past this many divisions any 64-bit amount is already 0.
 constexpr std::int32_t DivisionsToZero = 7;

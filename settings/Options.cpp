@@ -1,5 +1,6 @@
 #include "settings/Options.h"
 
+#include "gauge/MemoryUnits.h"
 #include "settings/ProgramWords.h"
 #include "settings/Settings.h"
 
@@ -17,7 +18,7 @@ TOptionValues ReadOptionValues(TCustomIniFile &iniFile) {
   TOptionValues values;
   const std::int32_t unit =
       iniFile.ReadInteger(SettingsSection, Keys::MemoryUnit, Defaults::MemoryUnit);
-  values.MemoryShowUnit = unit >= 0 && unit < Numbers::UnitCount ? unit : -1;
+  values.MemoryShowUnit = unit >= 0 && unit < UnitCount ? unit : -1;
   values.YellowLowerLimit =
       YellowRange().Clamped(iniFile.ReadInteger(SettingsSection, Keys::Yellow, Defaults::Yellow));
   values.RedLowerLimit =

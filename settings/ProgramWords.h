@@ -29,9 +29,6 @@ inline constexpr std::string_view AccessLinkText = "作者のサイトにアク�
 
 // The error display's message for a failure that carries no message of its own.
 inline constexpr std::string_view UnknownError = "不明なエラーが発生しました";
-
-// The options dialog's unit list, in the order of the MemoryUnit key.
-inline constexpr std::string_view UnitLabels[] = {"Byte", "KB", "MB", "GB"};
 } // namespace Words
 
 namespace Numbers {
@@ -45,8 +42,6 @@ inline constexpr std::int32_t YellowMin = 1;
 inline constexpr std::int32_t YellowMax = 100;
 inline constexpr std::int32_t RedMin = 2;
 inline constexpr std::int32_t RedMax = 100;
-// How many entries the unit list has.
-inline constexpr std::int32_t UnitCount = 4;
 } // namespace Numbers
 
 } // namespace dq

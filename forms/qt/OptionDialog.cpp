@@ -8,7 +8,7 @@
 #include "forms/qt/components/FocusRing.h"
 #include "forms/qt/components/SpinEdit.h"
 #include "forms/qt/components/Utf8.h"
-#include "settings/ProgramWords.h"
+#include "gauge/MemoryUnits.h"
 #include "ui_OptionDialog.h"
 
 #include <QIcon>
@@ -45,7 +45,7 @@ TOption::TOption(QWidget *owner, const TOptionValues &values)
   OK = Form->OK;
   Cancel = Form->Cancel;
 
-  for (const std::string_view unit : Words::UnitLabels) {
+  for (const std::string_view unit : UnitLabels) {
     MemoryShowUnit->addItem(FromUtf8(unit));
   }
   YellowLowerLimit->SetRange(YellowRange());

@@ -5,8 +5,8 @@
 #include "forms/win32/components/Accessible.h"
 #include "forms/win32/components/DialogLayout.h"
 #include "forms/win32/components/DialogPlacement.h"
+#include "gauge/MemoryUnits.h"
 #include "platform/windows/WideText.h"
-#include "settings/ProgramWords.h"
 
 #include <commctrl.h>
 #include <initializer_list>
@@ -85,7 +85,7 @@ INT_PTR TOption::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     AnnotateAccessible(YellowLowerLimit.Handle(),
                        {.Description = Text(IDC_OPTION_YELLOWPERCENTLABEL)});
     AnnotateAccessible(RedLowerLimit.Handle(), {.Description = Text(IDC_OPTION_REDPERCENTLABEL)});
-    for (const std::string_view label : Words::UnitLabels)
+    for (const std::string_view label : UnitLabels)
       ::SendDlgItemMessageW(Handle, IDC_OPTION_MEMORYSHOWUNIT, CB_ADDSTRING, 0,
                             reinterpret_cast<LPARAM>(platform::Widen(label).c_str()));
     ::CheckDlgButton(Handle, IDC_OPTION_MEMORYBARCOLORCHANGE, BST_CHECKED);
