@@ -11,6 +11,7 @@
 
 #include "platform/ProfileFiles.h"
 
+#include "platform/TempNames.h"
 #include "platform/linux/SettingsFilePlace.h"
 
 #include <cerrno>
@@ -18,7 +19,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -30,10 +30,6 @@ namespace {
 constexpr std::size_t ChunkSize = 64 * 1024;
 constexpr auto LockPatience = std::chrono::seconds(5);
 constexpr auto LockRetryPause = std::chrono::milliseconds(5);
-constexpr int TempNameAttempts = 100;
-constexpr std::size_t TempSuffixLength = 6;
-constexpr std::string_view TempLetters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // What a finished write changes: the file is a new inode, or has new times.
 struct TFileMark {
@@ -74,14 +70,6 @@ bool LockFolder(int dirFd, const std::string &name) {
     std::this_thread::sleep_for(LockRetryPause);
   }
   return true;
-}
-
-bool IsTempName(std::string_view entry, const std::string &name) {
-  const std::size_t prefixLength = name.size() + 2;
-  if (entry.size() != prefixLength + TempSuffixLength || entry[0] != '.' ||
-      entry.substr(1, name.size()) != name || entry[prefixLength - 1] != '.')
-    return false;
-  return entry.substr(prefixLength).find_first_not_of(TempLetters) == std::string_view::npos;
 }
 
 // Opens a regular file for reading without blocking on a FIFO or device, and
@@ -198,7 +186,7 @@ void TProfileFiles::RemoveOwnLeftovers() {
   const uid_t user = ::geteuid();
   while (const dirent *entry = ::readdir(folder)) {
     struct stat status {};
-    if (IsTempName(entry->d_name, State->Place->Name) &&
+    if (IsTempName<char>(entry->d_name, State->Place->Name) &&
         ::fstatat(dirFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(status.st_mode) && status.st_uid == user)
       ::unlinkat(dirFd, entry->d_name, 0);
@@ -232,13 +220,9 @@ TTempOutcome TProfileFiles::MakeTemp(bool exists) {
   // set-group-ID, sticky and execute bits are not carried over, so a file
   // someone else put here as a program does not come back as the user's.
   const mode_t mode = exists ? State->Old->st_mode & 0666 : 0666;
-  std::random_device seed;
-  std::mt19937 random(seed());
-  std::uniform_int_distribution<std::size_t> pick(0, TempLetters.size() - 1);
+  TTempNames<char> names(State->Place->Name);
   for (int attempt = 0; attempt < TempNameAttempts; ++attempt) {
-    std::string name = "." + State->Place->Name + ".";
-    for (std::size_t i = 0; i < TempSuffixLength; ++i)
-      name += TempLetters[pick(random)];
+    std::string name = names.Next();
     State->Temp = TFd(RetryOnInterrupt([&] {
       return ::openat(State->Folder.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                       mode);

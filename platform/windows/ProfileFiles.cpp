@@ -8,6 +8,7 @@
 
 #include "platform/ProfileFiles.h"
 
+#include "platform/TempNames.h"
 #include "platform/windows/FileLikeness.h"
 #include "platform/windows/WideText.h"
 
@@ -15,7 +16,6 @@
 #include <aclapi.h>
 #include <algorithm>
 #include <optional>
-#include <random>
 #include <vector>
 
 namespace dq::platform {
@@ -23,10 +23,6 @@ namespace {
 
 constexpr DWORD ChunkSize = 64 * 1024;
 constexpr DWORD LockPatienceMs = 5000;
-constexpr int TempNameAttempts = 100;
-constexpr std::size_t TempSuffixLength = 6;
-constexpr std::wstring_view TempLetters =
-    L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 class THandle {
@@ -138,14 +134,6 @@ bool WriteAt(HANDLE file, std::size_t offset, std::string_view bytes) {
   return ::SetFilePointerEx(file, position, nullptr, FILE_BEGIN) && WriteAll(file, bytes);
 }
 
-bool IsTempName(std::wstring_view entry, const std::wstring &name) {
-  const std::size_t prefixLength = name.size() + 2;
-  if (entry.size() != prefixLength + TempSuffixLength || entry[0] != L'.' ||
-      entry.substr(1, name.size()) != name || entry[prefixLength - 1] != L'.')
-    return false;
-  return entry.substr(prefixLength).find_first_not_of(TempLetters) == std::wstring_view::npos;
-}
-
 // Whether owner is the user the program runs as, or the owner the user's
 // token gives new files (the Administrators group for an elevated
 // administrator).
@@ -253,7 +241,7 @@ void TProfileFiles::RemoveOwnLeftovers() {
     return;
   do {
     const std::wstring path = State->Folder + found.cFileName;
-    if (IsTempName(found.cFileName, State->Name) &&
+    if (IsTempName<wchar_t>(found.cFileName, State->Name) &&
         (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
         IsOwnFile(nullptr, path))
       ::DeleteFileW(path.c_str());
@@ -279,13 +267,9 @@ TTempOutcome TProfileFiles::MakeTemp(bool exists) {
   // A rename would lose what the old file has but the new one cannot be given.
   if (exists && !State->KeepsLikeness)
     return TTempOutcome::InPlace;
-  std::random_device seed;
-  std::mt19937 random(seed());
-  std::uniform_int_distribution<std::size_t> pick(0, TempLetters.size() - 1);
+  TTempNames<wchar_t> names(State->Name);
   for (int attempt = 0; attempt < TempNameAttempts && !State->Temp.Valid(); ++attempt) {
-    std::wstring path = State->Folder + L"." + State->Name + L".";
-    for (std::size_t i = 0; i < TempSuffixLength; ++i)
-      path += TempLetters[pick(random)];
+    std::wstring path = State->Folder + names.Next();
     State->Temp.Reset(::CreateFileW(path.c_str(), AccessForLikeness(State->Likeness), 0, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (State->Temp.Valid()) {
