@@ -17,7 +17,7 @@ class TNotice final : public QObject {
   Q_OBJECT
 
 public:
-  // A notice of window; window's accessible lists it through ChildOf.
+  // A notice of window; window's accessible lists it (AccessibleOf).
   explicit TNotice(QObject *window);
 
   // Screen readers listening speak text now, and read it as the notice's
