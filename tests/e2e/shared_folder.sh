@@ -69,12 +69,15 @@ xsession_title "$window" '^[0-9]+%\(' >/dev/null || fail "the window does not ti
 xdotool mousemove --window "$window" 200 10 click 3
 sleep 0.5
 xdotool key t
+# The program writes the file first, then asks the window manager to raise
+# the window, which answers in its own time: wait for both.
+on_top() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 for _ in $(seq 50); do
-  grep -qa 'TopMost=1' "$settings" 2>/dev/null && break
+  grep -qa 'TopMost=1' "$settings" 2>/dev/null && on_top && break
   sleep 0.1
 done
 grep -qa 'TopMost=1' "$settings" || fail "stay-on-top was not written to $settings"
-xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the window is not on top"
+on_top || fail "the window is not on top"
 
 read -r owner mode < <(stat -c '%u %a' "$settings")
 echo "settings file: owner $owner, mode $mode"
