@@ -10,7 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 exe=$(realpath "${1:-$root/build-windows/Dravenquill.exe}")
 output=$root/docs/screenshot-windows.png
-session=$root/tests/win32/wine-session.sh
+session=$root/tests/support/wine-session.sh
 [ -f "$exe" ] || { echo "no program at $exe: run bash scripts/build-windows.sh" >&2; exit 1; }
 
 work=$(mktemp -d)

@@ -1,6 +1,6 @@
 #include "gauge/GaugeState.h"
 
-#include "FakeMemory.h"
+#include "support/FakeMemory.h"
 
 #include <climits>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "gauge/RefreshTick.h"
 
-#include "FakeMemory.h"
+#include "support/FakeMemory.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -3,7 +3,7 @@
 // lists the same rules.
 
 #include "platform/IniFile.h"
-#include "tests/settings/Utf16Bytes.h"
+#include "support/Utf16Bytes.h"
 
 #include <filesystem>
 #include <fstream>

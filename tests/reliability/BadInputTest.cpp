@@ -3,9 +3,9 @@
 // every other byte.
 
 #include "BadSettingsFiles.h"
-#include "StoreTestSupport.h"
 #include "platform/IniFile.h"
 #include "settings/Settings.h"
+#include "support/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 

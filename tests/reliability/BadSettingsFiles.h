@@ -5,9 +5,9 @@
 // what a load finds in it and one write with the bytes it must leave; the
 // store's tests and the main window's tests start from the same files.
 
-#include "StoreTestSupport.h"
 #include "settings/Settings.h"
-#include "tests/settings/Utf16Bytes.h"
+#include "support/StoreTestSupport.h"
+#include "support/Utf16Bytes.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,12 +4,12 @@
 // and leaves every other byte of the file as it was.
 
 #include "BadSettingsFiles.h"
-#include "FormsTestSupport.h"
-#include "StoreTestSupport.h"
 #include "forms/qt/MainForm.h"
 #include "forms/qt/components/ErrorDisplay.h"
 #include "forms/qt/components/StateProgressBar.h"
 #include "platform/IniFile.h"
+#include "support/FormsTestSupport.h"
+#include "support/StoreTestSupport.h"
 
 #include <QAction>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // died, a second process writing at the same time, and the folder lock held by
 // someone else, quick or stuck.
 
-#include "StoreTestSupport.h"
 #include "platform/IniFile.h"
+#include "support/StoreTestSupport.h"
 
 #include <chrono>
 #include <csignal>

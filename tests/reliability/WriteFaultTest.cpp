@@ -4,9 +4,9 @@
 // defaults. Every case runs in its own child, since some switch user or mount
 // namespace.
 
-#include "StoreTestSupport.h"
 #include "platform/IniFile.h"
 #include "settings/Settings.h"
+#include "support/StoreTestSupport.h"
 
 #include <cstring>
 #include <fcntl.h>

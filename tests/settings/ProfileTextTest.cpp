@@ -1,6 +1,6 @@
 #include "settings/ProfileText.h"
 
-#include "tests/settings/Utf16Bytes.h"
+#include "support/Utf16Bytes.h"
 
 #include <algorithm>
 #include <array>

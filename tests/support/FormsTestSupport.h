@@ -6,7 +6,7 @@
 // modal dialog from inside its exec().
 
 #include "platform/TaskbarBackend.h"
-#include "tests/gauge/FakeMemory.h"
+#include "support/FakeMemory.h"
 
 #include <QApplication>
 #include <QByteArray>

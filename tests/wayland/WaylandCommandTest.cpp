@@ -2,9 +2,9 @@
 // request to keep a window on top, yet the stay-on-top command still stores
 // the setting, checks the menu item and leaves the window showing and ticking.
 
-#include "FormsTestSupport.h"
 #include "forms/qt/MainForm.h"
 #include "forms/qt/components/ErrorDisplay.h"
+#include "support/FormsTestSupport.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -11,7 +11,7 @@
 
 #include "ProgramTestSupport.h"
 #include "forms/win32/ResourceIds.h"
-#include "tests/win32/AccessibleView.h"
+#include "support/AccessibleView.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -22,7 +22,7 @@ DISPLAY=$(cat "$state/display")
 export DISPLAY
 # A copy of its own, so no settings file of another test is read.
 cp "$exe" "$work/Dravenquill.exe"
-bash "$here/../../win32/wine-session.sh" run "$state" "$work/Dravenquill.exe" >"$work/program.log" 2>&1 &
+bash "$here/../../support/wine-session.sh" run "$state" "$work/Dravenquill.exe" >"$work/program.log" 2>&1 &
 app_pid=$!
 
 # The program's own windows only (Wine sets _NET_WM_PID to the process it

@@ -3,11 +3,11 @@
 // program's own application object. (The error text and the taskbar rules are
 // the portable core's, tested there.)
 
-#include "FormsTestSupport.h"
 #include "forms/qt/Application.h"
 #include "forms/qt/components/ErrorDisplay.h"
 #include "forms/qt/components/Notice.h"
 #include "forms/qt/components/StateProgressBar.h"
+#include "support/FormsTestSupport.h"
 
 #include <QAccessible>
 #include <QSignalSpy>

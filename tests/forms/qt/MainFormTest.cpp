@@ -4,12 +4,12 @@
 
 #include "forms/qt/MainForm.h"
 
-#include "FormsTestSupport.h"
 #include "forms/ModalResult.h"
 #include "forms/qt/AboutDialog.h"
 #include "forms/qt/OptionDialog.h"
 #include "forms/qt/components/SpinEdit.h"
 #include "forms/qt/components/StateProgressBar.h"
+#include "support/FormsTestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>

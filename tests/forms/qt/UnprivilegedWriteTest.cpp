@@ -22,13 +22,13 @@
 // otherwise. Each case runs in its own child with its own application object
 // and reports by exit code.
 
-#include "FormsTestSupport.h"
 #include "forms/ModalResult.h"
 #include "forms/qt/Application.h"
 #include "forms/qt/MainForm.h"
 #include "forms/qt/OptionDialog.h"
 #include "forms/qt/components/ErrorDisplay.h"
 #include "forms/qt/components/SpinEdit.h"
+#include "support/FormsTestSupport.h"
 
 #include <QAction>
 #include <QDir>

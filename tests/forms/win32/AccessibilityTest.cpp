@@ -6,7 +6,7 @@
 
 #include "OptionTestSupport.h"
 #include "forms/win32/AboutDialog.h"
-#include "tests/win32/AccessibleView.h"
+#include "support/AccessibleView.h"
 
 #include <optional>
 

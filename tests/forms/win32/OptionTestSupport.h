@@ -11,7 +11,7 @@
 #include "forms/win32/MainForm.h"
 #include "forms/win32/OptionDialog.h"
 #include "forms/win32/ResourceIds.h"
-#include "tests/win32/AccessibleView.h"
+#include "support/AccessibleView.h"
 
 #include <commctrl.h>
 

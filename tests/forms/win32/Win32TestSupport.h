@@ -8,7 +8,7 @@
 
 #include "platform/windows/TaskbarList.h"
 #include "platform/windows/WideText.h"
-#include "tests/gauge/FakeMemory.h"
+#include "support/FakeMemory.h"
 
 #include <algorithm>
 #include <chrono>

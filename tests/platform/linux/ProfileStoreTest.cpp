@@ -1,6 +1,6 @@
 #include "platform/ProfileStore.h"
 
-#include "StoreTestSupport.h"
+#include "support/StoreTestSupport.h"
 
 #include <csignal>
 #include <filesystem>

@@ -11,7 +11,7 @@
 #
 #   kill_storm.sh WINE_STATE WRITER.exe [--kills N] [--seed S] [--max-run-ms M]
 #
-# WINE_STATE is the session of tests/win32/wine-session.sh. Prints the counts
+# WINE_STATE is the session of tests/support/wine-session.sh. Prints the counts
 # (kills, missing, torn, leftovers) and fails when any is bad.
 set -euo pipefail
 
@@ -34,7 +34,7 @@ while [ $# -gt 0 ]; do
   shift 2
 done
 
-session=$(dirname "${BASH_SOURCE[0]}")/../../win32/wine-session.sh
+session=$(dirname "${BASH_SOURCE[0]}")/../../support/wine-session.sh
 folder=$(mktemp -d /tmp/dq-kill-storm-XXXXXX)
 name=Dravenquill.ini
 file=$folder/$name

@@ -18,7 +18,7 @@ state=$1
 writer=$2
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root to mount a tmpfs"; exit 77; }
 
-session=$(dirname "${BASH_SOURCE[0]}")/../../win32/wine-session.sh
+session=$(dirname "${BASH_SOURCE[0]}")/../../support/wine-session.sh
 work=$(mktemp -d /tmp/dq-store-cases-XXXXXX)
 disk=$work/disk
 stranger=64231
