@@ -26,6 +26,16 @@ bash scripts/format-check.sh
 export CXXFLAGS="${CXXFLAGS:+$CXXFLAGS }-Werror"
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# stage NAME: the heading of the next stage, and how long the last one took.
+stage_name=
+stage_start=$SECONDS
+stage() {
+  [ -z "$stage_name" ] || echo "=== $stage_name: $((SECONDS - stage_start)) s ==="
+  stage_name=$1
+  stage_start=$SECONDS
+  [ -z "$stage_name" ] || echo "=== $stage_name ==="
+}
+
 # The first sh block under the README's "From the Debian package" heading.
 readme_recipe() {
   awk '/^### From the Debian package/ { section = 1 }
@@ -43,31 +53,31 @@ recipe=$(readme_recipe)
   echo "no package recipe found in README.md" >&2
   exit 1
 }
-echo "=== build: the README's package recipe ==="
+stage "build: the README's package recipe"
 printf '%s\n' "$recipe"
 bash -euo pipefail -c "$recipe"
 grep -q '^BUILD_TESTING:BOOL=OFF$' build/CMakeCache.txt || {
   echo "the package recipe builds the tests: it must build the program alone" >&2
   exit 1
 }
+stage "build: the same folder with the tests, and every test"
 cmake -S . -B build -DBUILD_TESTING=ON
 cmake --build build -j "$jobs"
 run_tests build
 
-echo "=== build-sanitize: configure, build, test ==="
-cmake -S . -B build-sanitize -G Ninja -DDQ_SANITIZE=ON -DDQ_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
-LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
-UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  run_tests build-sanitize
+stage "build-sanitize: configure, build, test"
+# The preset holds the build's options and the sanitizers' run-time options.
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
 
-echo "=== fuzz: 30 s per target ==="
+stage "fuzz: 30 s per target"
 bash fuzz/run.sh --seconds 30
 
-echo "=== build-windows: the README's Windows build command, then the tests under Wine ==="
+stage "build-windows: the README's Windows build command, then the tests under Wine"
 bash scripts/build-windows.sh
 bash scripts/mingw-googletest.sh
 cmake -S . -B build-windows -DBUILD_TESTING=ON
 cmake --build build-windows -j "$jobs"
 run_tests build-windows
+stage ""
