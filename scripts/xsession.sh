@@ -37,6 +37,11 @@
 #     the process app_pid then names, the session and the folder, keeping the
 #     script's exit status. For scripts with nothing else to clean up.
 
+# Window titles hold Japanese, which xdotool, xprop and the programs under test
+# match and print in the locale's encoding: UTF-8, whatever the caller's
+# locale (a build machine's is often plain C).
+export LC_ALL=C.UTF-8
+
 xsession_pids=()
 
 xsession_start() {
