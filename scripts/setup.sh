@@ -20,6 +20,7 @@ packages=(
   weston xwayland qt6-wayland
   fonts-noto-cjk
   librsvg2-bin desktop-file-utils appstream lintian dpkg-dev fakeroot file
+  dex # an XDG autostart runner, which starts the program in a test session
   clang libclang-rt-14-dev
   clang-format # the test command checks the code's format
 )
