@@ -24,6 +24,15 @@ Files: *
 Copyright: 2026 The Dravenquill developers
 License: MIT
  ${dq_license}
+
+Files: resources/${DQ_APP_ID}.metainfo.xml.in
+Copyright: 2026 The Dravenquill developers
+License: CC0-1.0
+ To the extent possible under law, the Dravenquill developers have waived
+ all copyright and related or neighboring rights to this metadata file.
+ .
+ On Debian systems, the complete text of the CC0 1.0 Universal license can
+ be found in /usr/share/common-licenses/CC0-1.0.
 ")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 

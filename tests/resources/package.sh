@@ -64,6 +64,15 @@ done
 grep -q 'rwxr-xr-x root/root .* \./usr/bin/dravenquill$' <<<"$contents" ||
   fail "/usr/bin/dravenquill is not an executable owned by root"
 
+# The metainfo's own licence, as the copyright file gives it.
+metadata_license=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./usr/share/metainfo/$id.metainfo.xml" |
+  sed -n 's:.*<metadata_license>\(.*\)</metadata_license>.*:\1:p')
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/dravenquill/copyright |
+  awk -v id="$id" -v license="$metadata_license" '
+    /^Files:/ { files = ($0 ~ id "\\.metainfo\\.xml") }
+    files && $0 == "License: " license { found = 1 } END { exit !found }' ||
+  fail "the copyright file gives the metainfo no stanza with License: $metadata_license"
+
 echo "--- lintian --pedantic -I -E"
 lintian --pedantic -I -E --fail-on error,warning,info,pedantic,experimental \
   "$deb" || fail "lintian reports a tag that no override explains"
