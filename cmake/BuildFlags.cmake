@@ -10,7 +10,8 @@
 # (CXXFLAGS, LDFLAGS, CMAKE_CXX_FLAGS..., as a distribution's build hands its
 # own) stands: ours is then left out, since it would come after the user's on
 # the command line and win.
-option(DQ_HARDEN "Harden the program as Debian's packages are, where the user's flags do not say otherwise" ON)
+option(DQ_HARDEN "Harden the program as Debian's packages are, unless the user's flags say otherwise"
+       ON)
 if(DQ_HARDEN AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   string(TOUPPER "${CMAKE_BUILD_TYPE}" dq_config)
   set(dq_user_compile_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${dq_config}}")

@@ -10,8 +10,8 @@ foreach(dq_files IN ITEMS "${CPACK_DQ_DOC_FILES}|${CPACK_DQ_DOC_DIR}"
   list(POP_BACK dq_files dq_folder)
   file(COPY ${dq_files} DESTINATION ${dq_prefix}/${dq_folder}
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
-       DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
-                             WORLD_EXECUTE)
+       DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                             WORLD_READ WORLD_EXECUTE)
 endforeach()
 execute_process(COMMAND ${CPACK_DQ_OBJCOPY} --remove-section=.comment
                         ${dq_prefix}/${CPACK_DQ_PROGRAM} COMMAND_ERROR_IS_FATAL ANY)

@@ -46,12 +46,12 @@ execute_process(COMMAND ${DQ_GZIP} -9 -n -c ${DQ_PACKAGE_FILES_DIR}/changelog
 # distribution's packaging writes its own, and a prefix install needs neither.
 # cmake/PackageFiles.cmake adds them, and takes off what Debian's own strip
 # takes off, once cpack has installed the files it packs.
-find_program(DQ_OBJCOPY NAMES objcopy ${CMAKE_OBJCOPY} REQUIRED)
+find_program(DQ_OBJCOPY NAMES ${CMAKE_OBJCOPY} objcopy REQUIRED)
 set(CPACK_DQ_DOC_FILES ${DQ_PACKAGE_FILES_DIR}/copyright ${DQ_PACKAGE_FILES_DIR}/changelog.gz)
 set(CPACK_DQ_DOC_DIR ${DQ_PACKAGE_DOC_DIR})
 # lintian's overrides for this package, each with its reason.
-configure_file(${PROJECT_SOURCE_DIR}/resources/lintian-overrides ${DQ_PACKAGE_FILES_DIR}/lintian/dravenquill
-               COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/resources/lintian-overrides
+               ${DQ_PACKAGE_FILES_DIR}/lintian/dravenquill COPYONLY)
 set(CPACK_DQ_LINTIAN_FILE ${DQ_PACKAGE_FILES_DIR}/lintian/dravenquill)
 set(CPACK_DQ_LINTIAN_DIR ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
 set(CPACK_DQ_PROGRAM ${CMAKE_INSTALL_BINDIR}/dravenquill)

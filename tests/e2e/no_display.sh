@@ -25,7 +25,11 @@ start() {
   shift
   local -a settings=() options=()
   for arg in "$@"; do
-    if [[ $arg == *=* && ${#options[@]} -eq 0 ]]; then settings+=("$arg"); else options+=("$arg"); fi
+    if [[ $arg == *=* && ${#options[@]} -eq 0 ]]; then
+      settings+=("$arg")
+    else
+      options+=("$arg")
+    fi
   done
   (cd "$work" && ulimit -c unlimited &&
     env -i PATH=/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$work" "${settings[@]}" \

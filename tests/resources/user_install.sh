@@ -49,7 +49,8 @@ sed -n '/^cat > ~\/.config\/autostart\/dravenquill.desktop/,/^EOF$/p' "$here/../
   sed '1d;$d' | sed "s|/home/ann/Apps/Dravenquill|$work/portable|" >"$work/portable.desktop"
 grep -q "^Exec=$work/portable/dravenquill\$" "$work/portable.desktop" ||
   fail "no portable autostart entry in the README"
-desktop-file-validate "$work/portable.desktop" || fail "the README's portable entry does not validate"
+desktop-file-validate "$work/portable.desktop" ||
+  fail "the README's portable entry does not validate"
 
 # An autostart with no system folders (XDG_CONFIG_DIRS), so only ours runs;
 # ~/.local/bin on PATH, as Debian's ~/.profile puts it once it exists.
@@ -57,7 +58,8 @@ autostart() {
   env -i HOME="$HOME" PATH="$HOME/.local/bin:/usr/bin:/bin" XDG_CONFIG_DIRS="$work/no-system" \
     DISPLAY="${DISPLAY:-}" DBUS_SESSION_BUS_ADDRESS=disabled: dex -a "$@"
 }
-autostart -d | grep -qx "Executing command: dravenquill" || fail "dex would not start the entry: $(autostart -d)"
+autostart -d | grep -qx "Executing command: dravenquill" ||
+  fail "dex would not start the entry: $(autostart -d)"
 
 xsession_start "$work" 1024x768x24 wm || fail "no X server"
 # -w: dex waits for the program it started. The program is the one process
@@ -105,4 +107,5 @@ expected=$(printf './%s\n' bin share share/applications share/icons share/icons/
   share/icons/hicolor/{16x16,24x24,32x32,48x48,256x256,scalable}/apps \
   share/man share/man/man1 share/metainfo | sort)
 [ "$left" = "$expected" ] || fail "left after the uninstall: $left"
-echo "PASS: a user's install keeps its settings in ~/.config, starts at login, uninstalls as documented"
+echo "PASS: a user's install keeps its settings in ~/.config, starts at login," \
+  "uninstalls as documented"
