@@ -30,9 +30,11 @@ function(dq_delay_load target)
         list(REMOVE_DUPLICATES thunks)
         list(JOIN thunks "\n" exports)
         file(WRITE ${DQ_DELAY_LOAD_DIR}/${dll}.def "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
-        execute_process(COMMAND ${DQ_DLLTOOL} --input-def ${DQ_DELAY_LOAD_DIR}/${dll}.def
-                                --dllname ${dll}.dll --output-delaylib ${library}
-                        COMMAND_ERROR_IS_FATAL ANY)
+        # dlltool names its symbols after the library's path as given: a
+        # name without the folder keeps the build's folder out of the program.
+        execute_process(COMMAND ${DQ_DLLTOOL} --input-def ${dll}.def --dllname ${dll}.dll
+                                --output-delaylib lib${dll}_delay.a
+                        WORKING_DIRECTORY ${DQ_DELAY_LOAD_DIR} COMMAND_ERROR_IS_FATAL ANY)
       endif()
       add_library(dq_delay_${dll} STATIC IMPORTED GLOBAL)
       set_target_properties(dq_delay_${dll} PROPERTIES IMPORTED_LOCATION ${library})

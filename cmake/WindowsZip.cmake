@@ -24,12 +24,16 @@ add_custom_command(
   OUTPUT ${DQ_ZIP_FILE}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${DQ_ZIP_STAGE}/${DQ_ZIP_FOLDER}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DQ_ZIP_STAGE}/${DQ_ZIP_FOLDER}
-  COMMAND ${CMAKE_STRIP} -o ${DQ_ZIP_STAGE}/${DQ_ZIP_FOLDER}/Dravenquill.exe
+  # strip writes a PE file's time stamp anew, from SOURCE_DATE_EPOCH when set.
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${DQ_SOURCE_DATE_EPOCH}
+          ${CMAKE_STRIP} -o ${DQ_ZIP_STAGE}/${DQ_ZIP_FOLDER}/Dravenquill.exe
           $<TARGET_FILE:dravenquill>
   COMMAND ${CMAKE_COMMAND} -E copy ${DQ_ZIP_STAGE}/text/README.txt ${DQ_ZIP_STAGE}/text/LICENSE.txt
           ${DQ_ZIP_STAGE}/${DQ_ZIP_FOLDER}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${DQ_ZIP_FILE}
-  COMMAND ${CMAKE_COMMAND} -E tar cf ${DQ_ZIP_FILE} --format=zip ${dq_zip_files}
+  # The files' times in the zip are the build's date (cmake/BuildFlags.cmake).
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${DQ_SOURCE_DATE_EPOCH}
+          ${CMAKE_COMMAND} -E tar cf ${DQ_ZIP_FILE} --format=zip ${dq_zip_files}
   WORKING_DIRECTORY ${DQ_ZIP_STAGE}
   DEPENDS dravenquill ${DQ_ZIP_STAGE}/text/README.txt ${DQ_ZIP_STAGE}/text/LICENSE.txt
   COMMENT "Packing ${DQ_ZIP_NAME}.zip"

@@ -24,7 +24,9 @@ char *AppendText(char *out, std::string_view text) {
 } // namespace
 
 void ReadMemory(TGaugeState &state, IMemorySource &source) {
-  source.Read(state.MemoryInfo);
+  if (source.Read(state.MemoryInfo)) {
+    state.ReadingTaken = true;
+  }
   state.MemoryLoad = static_cast<std::int32_t>(state.MemoryInfo.dwMemoryLoad);
   state.AvailMemory = state.MemoryInfo.ullAvailPhys;
   state.TotalMemory = state.MemoryInfo.ullTotalPhys;
@@ -49,6 +51,9 @@ void LabelUnit(TGaugeState &state) {
 }
 
 std::string_view CaptionText(const TGaugeState &state, TCaptionBuffer &buffer) {
+  if (!state.ReadingTaken) {
+    return NoReadingCaption;
+  }
   // The label is one of the four unit names or empty; anything longer would
   // not fit, so it is cut rather than overrun the buffer.
   const std::string_view label = std::string_view(state.UnitStr).substr(0, 16);

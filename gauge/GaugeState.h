@@ -9,11 +9,16 @@
 
 namespace dq {
 
+// The title until the first reading succeeds ("the memory status cannot be
+// read"): a reading of zeros would show as a load of 0%.
+inline constexpr std::string_view NoReadingCaption = "メモリの状態を読み取れません";
+
 // Everything the refresh tick reads and writes. A new state is all zero,
 // false or empty (the load 0 included); window creation then loads the
 // settings.
 struct TGaugeState {
-  TMemoryStatus MemoryInfo{};
+  TMemoryStatus MemoryInfo{};    // the last good reading; a failed one leaves it
+  bool ReadingTaken = false;     // a reading has succeeded since window creation
   std::uint64_t AvailMemory = 0; // scaled to the display unit between ticks
   std::uint64_t TotalMemory = 0; // scaled to the display unit between ticks
   std::int32_t MemoryLoad = 0;
@@ -26,6 +31,7 @@ struct TGaugeState {
 };
 
 // Reading: one reading into MemoryInfo, then load and byte counts copied out.
+// A failed reading leaves MemoryInfo as it was, so the last good one stands.
 void ReadMemory(TGaugeState &state, IMemorySource &source);
 
 // Scaling: divides both amounts by 1024 UnitIndex times (none when it is 0 or
@@ -40,7 +46,8 @@ void LabelUnit(TGaugeState &state);
 using TCaptionBuffer = std::array<char, 128>;
 
 // Caption text: "%d%%(%d%s/%d%s)" with the load, the available amount, the
-// label, the total amount and the label. The result points into buffer and is
+// label, the total amount and the label; NoReadingCaption until a reading has
+// succeeded. The result points into buffer and is
 // valid until buffer is reused. Never allocates.
 std::string_view CaptionText(const TGaugeState &state, TCaptionBuffer &buffer);
 

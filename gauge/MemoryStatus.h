@@ -17,8 +17,9 @@ class IMemorySource {
 public:
   virtual ~IMemorySource() = default;
   // Fills dwMemoryLoad, ullTotalPhys and ullAvailPhys of status from one
-  // consistent reading. Never throws; a failed reading leaves zeros.
-  virtual void Read(TMemoryStatus &status) = 0;
+  // consistent reading and returns true. Never throws; a failed reading
+  // returns false and leaves status as it was.
+  virtual bool Read(TMemoryStatus &status) = 0;
 };
 
 } // namespace dq

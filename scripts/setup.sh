@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11
+  git # the reproducibility checks build two clones
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   orca speech-dispatcher speech-dispatcher-espeak-ng # what a screen reader speaks, in a test
   xvfb xauth x11-utils xdotool openbox imagemagick xosview xfonts-base
@@ -19,12 +20,13 @@ packages=(
   weston xwayland qt6-wayland
   fonts-noto-cjk
   librsvg2-bin desktop-file-utils appstream lintian dpkg-dev fakeroot file
+  dex # an XDG autostart runner, which starts the program in a test session
   clang libclang-rt-14-dev
   clang-format # the test command checks the code's format
 )
 if [ "${1:-}" = windows ]; then
   packages=(
-    cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 git
     librsvg2-bin icoutils googletest
     wine xvfb xauth openbox x11-utils x11-xserver-utils xdotool imagemagick fonts-noto-cjk
     # What Wine's X11 driver and its text use when present; only recommended.

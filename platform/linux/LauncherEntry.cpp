@@ -3,9 +3,20 @@
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QVariantMap>
+#include <algorithm>
 
 namespace dq::platform {
+
+namespace {
+
+// The pause before the first try at a lost bus, and the longest: a bus that
+// stays away costs one connection attempt every half minute.
+constexpr int FirstReopenDelayMs = 500;
+constexpr int LongestReopenDelayMs = 30000;
+
+} // namespace
 
 QString LauncherAppUri(const QString &desktopFileName) {
   return QStringLiteral("application://") + desktopFileName + QStringLiteral(".desktop");
@@ -24,7 +35,12 @@ QString LauncherObjectPath(const QString &desktopFileName) {
 }
 
 TLauncherEntry::TLauncherEntry(TBusOpener openBus, QString appUri, QString objectPath)
-    : OpenBus(std::move(openBus)), AppUri(std::move(appUri)), ObjectPath(std::move(objectPath)) {}
+    : OpenBus(std::move(openBus)), AppUri(std::move(appUri)), ObjectPath(std::move(objectPath)),
+      ReopenTimer(std::make_unique<QTimer>()) {
+  ReopenTimer->setSingleShot(true);
+  ReopenTimer->setInterval(FirstReopenDelayMs);
+  QObject::connect(ReopenTimer.get(), &QTimer::timeout, ReopenTimer.get(), [this] { Reopen(); });
+}
 
 TLauncherEntry::TLauncherEntry(const QDBusConnection &connection, QString appUri,
                                QString objectPath)
@@ -35,18 +51,43 @@ bool TLauncherEntry::BusReady() {
   if (!Connection) {
     Connection = OpenBus();
     if (Connection->isConnected()) {
-      DockWatcher =
-          std::make_unique<QDBusServiceWatcher>(QString::fromLatin1(UnityDockService), *Connection,
-                                                QDBusServiceWatcher::WatchForRegistration);
-      QObject::connect(DockWatcher.get(), &QDBusServiceWatcher::serviceRegistered,
-                       DockWatcher.get(), [this] {
-                         if (Announced) {
-                           Announced();
-                         }
-                       });
+      Watch();
     }
   }
   return Connection->isConnected();
+}
+
+void TLauncherEntry::Watch() {
+  DockWatcher =
+      std::make_unique<QDBusServiceWatcher>(QString::fromLatin1(UnityDockService), *Connection,
+                                            QDBusServiceWatcher::WatchForRegistration);
+  QObject::connect(DockWatcher.get(), &QDBusServiceWatcher::serviceRegistered, DockWatcher.get(),
+                   [this] {
+                     if (Announced) {
+                       Announced();
+                     }
+                   });
+  // The library tells every connection of its end with this local signal;
+  // nothing is polled while the bus is there.
+  Connection->connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                      QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"),
+                      ReopenTimer.get(), SLOT(start()));
+}
+
+void TLauncherEntry::Reopen() {
+  DockWatcher.reset();
+  Connection = OpenBus();
+  if (!Connection->isConnected()) {
+    ReopenTimer->start(std::min(ReopenTimer->interval() * 2, LongestReopenDelayMs));
+    return;
+  }
+  ReopenTimer->setInterval(FirstReopenDelayMs);
+  Watch();
+  // Docks on the new bus know nothing of the program yet, as a dock that has
+  // just started.
+  if (Announced) {
+    Announced();
+  }
 }
 
 TLauncherEntry::~TLauncherEntry() {
@@ -96,8 +137,19 @@ void TLauncherEntry::Send() {
 
 std::unique_ptr<ITaskbarBackend> CreateTaskbarBackend() {
   const QString id = QGuiApplication::desktopFileName();
-  return std::make_unique<TLauncherEntry>([] { return QDBusConnection::sessionBus(); },
-                                          LauncherAppUri(id), LauncherObjectPath(id));
+  // First the session bus connection Qt's other parts share; once that one
+  // is lost for good, a connection of the entry's own for each try, the one
+  // before it closed.
+  auto open = [tries = 0]() mutable {
+    if (tries == 0) {
+      ++tries;
+      return QDBusConnection::sessionBus();
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("dravenquill-launcher-%1").arg(tries));
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                         QStringLiteral("dravenquill-launcher-%1").arg(++tries));
+  };
+  return std::make_unique<TLauncherEntry>(open, LauncherAppUri(id), LauncherObjectPath(id));
 }
 
 } // namespace dq::platform

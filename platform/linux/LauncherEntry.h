@@ -9,6 +9,7 @@
 #include <optional>
 
 class QDBusServiceWatcher;
+class QTimer;
 
 namespace dq::platform {
 
@@ -34,10 +35,14 @@ using TBusOpener = std::function<QDBusConnection()>;
 // to hand everything over again whenever a dock takes the Unity name.
 // The bus is opened, and docks are watched, only once there is progress to
 // show: with the mirror off the program never touches the session bus.
+// When the bus goes away (the session bus restarted), the entry opens it
+// again after a pause that doubles with each failed try, from half a second
+// up to half a minute, and hands everything over on the new bus.
 class TLauncherEntry final : public ITaskbarBackend {
 public:
-  // openBus runs at most once, when the progress first shows; the connection
-  // it gives may be disconnected, and then every call only records its values.
+  // openBus runs when the progress first shows, and again for each try after
+  // the bus it gave went away. A connection it gives may be disconnected from
+  // the start: then every call only records its values.
   TLauncherEntry(TBusOpener openBus, QString appUri, QString objectPath);
   // The same over a connection already open.
   TLauncherEntry(const QDBusConnection &connection, QString appUri, QString objectPath);
@@ -59,6 +64,10 @@ private:
   void Send();
   // Opens the bus on first use and starts watching for docks.
   bool BusReady();
+  // Watches the open connection for docks and for its own loss.
+  void Watch();
+  // One try at opening the bus again, after it went away.
+  void Reopen();
 
   TBusOpener OpenBus;
   std::optional<QDBusConnection> Connection;
@@ -68,6 +77,7 @@ private:
   bool ProgressVisible = false;
   std::function<void()> Announced;
   std::unique_ptr<QDBusServiceWatcher> DockWatcher;
+  std::unique_ptr<QTimer> ReopenTimer; // started by the bus's loss, single shot
 };
 
 } // namespace dq::platform

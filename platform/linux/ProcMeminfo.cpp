@@ -165,7 +165,7 @@ void TProcMeminfoSource::Close() noexcept {
   }
 }
 
-void TProcMeminfoSource::Read(TMemoryStatus &status) noexcept {
+bool TProcMeminfoSource::Read(TMemoryStatus &status) noexcept {
   TMeminfoReading reading;
   if (EnsureOpen()) {
     ssize_t count = 0;
@@ -180,9 +180,13 @@ void TProcMeminfoSource::Read(TMemoryStatus &status) noexcept {
       Close();
     }
   }
+  if (reading.TotalBytes == 0) {
+    return false;
+  }
   status.dwMemoryLoad = reading.MemoryLoad;
   status.ullTotalPhys = reading.TotalBytes;
   status.ullAvailPhys = reading.AvailBytes;
+  return true;
 }
 
 } // namespace dq::platform

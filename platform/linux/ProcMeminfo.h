@@ -38,8 +38,10 @@ public:
   TProcMeminfoSource &operator=(const TProcMeminfoSource &) = delete;
 
   // Rereads the file from its start on every call. A file that cannot be
-  // opened or read gives zeros, and opening is tried again on the next call.
-  void Read(TMemoryStatus &status) noexcept override;
+  // opened or read, or whose text gives no total (ParseMeminfo's zeros, as a
+  // torn read does), is a failed reading: status stays as it was, and
+  // opening is tried again on the next call.
+  bool Read(TMemoryStatus &status) noexcept override;
 
 private:
   bool EnsureOpen() noexcept;

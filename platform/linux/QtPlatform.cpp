@@ -30,4 +30,24 @@ std::string PreferredQtPlatform(const TDisplayEnvironment &environment,
   return wayland ? "xcb;wayland" : "";
 }
 
+std::string NoDisplayMessage(std::string_view programName, std::string_view platform,
+                             const TDisplayEnvironment &environment) {
+  const auto append = [](std::string &text, std::string_view value) {
+    text.append(value.empty() ? std::string_view("unset") : value);
+  };
+  std::string message(programName);
+  message.append(": no display to show the gauge on: the Qt platform ");
+  if (platform.empty()) {
+    message.append("of Qt's own choice");
+  } else {
+    message.append("\"").append(platform).append("\"");
+  }
+  message.append(" cannot start (DISPLAY ");
+  append(message, environment.X11Display);
+  message.append(", WAYLAND_DISPLAY ");
+  append(message, environment.WaylandDisplay);
+  message.append(")");
+  return message;
+}
+
 } // namespace dq::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace dq::platform {
 
@@ -22,5 +23,11 @@ TDisplayEnvironment CurrentDisplayEnvironment();
 // reached). A platform the user chose (QT_QPA_PLATFORM, or Qt's -platform
 // option given as platformArgumentGiven) always stands.
 std::string PreferredQtPlatform(const TDisplayEnvironment &environment, bool platformArgumentGiven);
+
+// The one line the program prints when Qt cannot start the platform it tried
+// (platform: the list that went to Qt, or empty for Qt's own choice): that
+// there is no display to show the gauge on, with what the session gave.
+std::string NoDisplayMessage(std::string_view programName, std::string_view platform,
+                             const TDisplayEnvironment &environment);
 
 } // namespace dq::platform

@@ -61,8 +61,9 @@ std::string UserFolder() {
 }
 
 // Whether the program's folder is one where installations put programs (the
-// build's list, joined by ":"): the same folder by device and inode, so a
-// linked folder such as /bin on a merged /usr counts as what it is.
+// build's list, joined by ":"; "~/" at the start of an entry is the user's
+// home): the same folder by device and inode, so a linked folder such as /bin
+// on a merged /usr counts as what it is.
 bool InInstalledProgramFolder(const std::string &programPath) {
   struct stat folder {};
   if (::stat(ParentFolder(programPath).c_str(), &folder) != 0) {
@@ -71,8 +72,12 @@ bool InInstalledProgramFolder(const std::string &programPath) {
   std::string_view folders = DQ_INSTALLED_PROGRAM_FOLDERS;
   while (!folders.empty()) {
     const std::size_t end = std::min(folders.find(':'), folders.size());
-    const std::string installed(folders.substr(0, end));
+    std::string installed(folders.substr(0, end));
     folders.remove_prefix(std::min(end + 1, folders.size()));
+    if (installed.starts_with("~/")) {
+      const std::string home = HomeFolder();
+      installed = home.empty() ? std::string() : home + installed.substr(1);
+    }
     struct stat candidate {};
     if (!installed.empty() && ::stat(installed.c_str(), &candidate) == 0 &&
         candidate.st_dev == folder.st_dev && candidate.st_ino == folder.st_ino) {

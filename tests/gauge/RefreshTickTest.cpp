@@ -77,5 +77,40 @@ TEST(RefreshTick, NewSettingsShowAtTheNextTick) {
   EXPECT_EQ(recorder.Calls.back(), "caption 100%(0GB/0GB)");
 }
 
+// A reading that fails (a torn /proc/meminfo, a failed system call) leaves
+// the record alone: the tick goes on with the last good reading, never with a
+// made-up 0%; before any good reading the title says that there is none.
+TEST(RefreshTick, FailedReadingsKeepTheLastGoodOne) {
+  TGaugeState state;
+  state.UnitIndex = 2;
+  state.TaskBarSync = true;
+  test::TFakeMemory memory(63, 412 * test::MiB, 960 * test::MiB);
+  memory.Fails = true;
+  TRecorder recorder;
+  TRefreshTick tick;
+  const TTickTargets targets{memory, recorder, recorder, recorder};
+
+  tick.Run(state, targets);
+  EXPECT_EQ(recorder.Calls.back(), "caption " + std::string(NoReadingCaption));
+
+  memory.Fails = false;
+  tick.Run(state, targets);
+  memory.Fails = true;
+  recorder.Calls.clear();
+  tick.Run(state, targets);
+  tick.Run(state, targets);
+  const std::vector<std::string> kept = {"bar.state 0", "task.state 1", "bar.position 63",
+                                         "task.value 63", "caption 63%(412MB/960MB)"};
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), kept.begin(), kept.end());
+  EXPECT_EQ(recorder.Calls, expected);
+
+  // A new unit still applies to the kept reading, scaled from its bytes once.
+  state.UnitIndex = 3;
+  tick.Run(state, targets);
+  EXPECT_EQ(recorder.Calls.back(), "caption 63%(0GB/0GB)");
+  EXPECT_EQ(memory.Reads, 5);
+}
+
 } // namespace
 } // namespace dq

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks the layout a desktop
-# expects: every file present, the icons at the sizes their folders name, the
-# desktop entry and metainfo naming what was installed, and the manual page
-# and metainfo naming the per-user settings file the installed program uses.
+# expects: every file present and no package documents, the icons at the
+# sizes their folders name, the desktop entry and metainfo naming what was
+# installed, and the manual page and metainfo naming the per-user settings
+# file the installed program uses.
 # Usage: install.sh <build dir> <application id> <settings folder name>
 set -euo pipefail
 build=$1
@@ -26,6 +27,9 @@ while read -r file; do
   [ -f "$prefix/$file" ] || fail "$file not installed"
 done < <(expected_files "$id")
 [ -x "$prefix/bin/dravenquill" ] || fail "bin/dravenquill is not executable"
+# The copyright file and changelog belong to a package, whose tools write
+# their own; a prefix install has none.
+[ ! -e "$prefix/share/doc" ] || fail "share/doc installed: $(cd "$prefix" && find share/doc -type f)"
 
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
 png_size() {

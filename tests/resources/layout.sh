@@ -8,9 +8,7 @@ expected_files() {
     "share/applications/$id.desktop" \
     "share/metainfo/$id.metainfo.xml" \
     "share/icons/hicolor/scalable/apps/$id.svg" \
-    share/man/man1/dravenquill.1.gz \
-    share/doc/dravenquill/copyright \
-    share/doc/dravenquill/changelog.gz
+    share/man/man1/dravenquill.1.gz
   local size
   for size in 16 24 32 48 256; do
     printf '%s\n' "share/icons/hicolor/${size}x${size}/apps/$id.png"

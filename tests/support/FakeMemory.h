@@ -17,16 +17,21 @@ public:
   TFakeMemory(std::uint32_t load, std::uint64_t avail, std::uint64_t total)
       : Load(load), Avail(avail), Total(total) {}
 
-  void Read(TMemoryStatus &status) override {
+  bool Read(TMemoryStatus &status) override {
     ++Reads;
+    if (Fails) {
+      return false;
+    }
     status.dwMemoryLoad = Load;
     status.ullAvailPhys = Avail;
     status.ullTotalPhys = Total;
+    return true;
   }
 
   std::uint32_t Load;
   std::uint64_t Avail;
   std::uint64_t Total;
+  bool Fails = false; // the next readings fail, leaving the record alone
   int Reads = 0;
 };
 
@@ -39,15 +44,20 @@ public:
     std::uint32_t Load = 0;
     std::uint64_t Avail = 0;
     std::uint64_t Total = 0;
+    bool Fails = false; // the readings fail, leaving the record alone
   };
 
   explicit TSteeredMemory(std::shared_ptr<TReading> reading) : Reading(std::move(reading)) {}
 
-  void Read(TMemoryStatus &status) override {
+  bool Read(TMemoryStatus &status) override {
     ++*Reads;
+    if (Reading->Fails) {
+      return false;
+    }
     status.dwMemoryLoad = Reading->Load;
     status.ullAvailPhys = Reading->Avail;
     status.ullTotalPhys = Reading->Total;
+    return true;
   }
 
   std::shared_ptr<TReading> Reading;

@@ -11,6 +11,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace dq;
@@ -83,6 +85,7 @@ private slots:
   void everyNewDockGetsEverythingAgain();
   void hiddenProgressSendsNothing();
   void withoutABusValuesAreHeldSilently();
+  void comesBackAfterTheBusRestarts();
 };
 
 void TLauncherEntryTest::initTestCase() {
@@ -226,6 +229,75 @@ void TLauncherEntryTest::withoutABusValuesAreHeldSilently() {
   QCOMPARE(taskbar.ProgressValue(), 77);
   Settle();
   QVERIFY(listener.Updates.isEmpty());
+}
+
+namespace {
+
+// A session bus of the test's own at a fixed address, which can be stopped
+// and started again there, as a session's bus restarted.
+class TRestartableBus {
+public:
+  explicit TRestartableBus(const QString &folder)
+      : Socket(folder + "/bus"), Address("unix:path=" + Socket) {}
+  ~TRestartableBus() { Stop(); }
+
+  bool Start() {
+    QFile::remove(Socket); // what a killed daemon leaves behind
+    Daemon.start("dbus-daemon", {"--session", "--nofork", "--address=" + Address});
+    return Daemon.waitForStarted() &&
+           QTest::qWaitFor([this] { return QFile::exists(Socket); }, 5000);
+  }
+  void Stop() {
+    if (Daemon.state() != QProcess::NotRunning) {
+      Daemon.kill();
+      Daemon.waitForFinished();
+    }
+  }
+
+  const QString Socket;
+  const QString Address;
+
+private:
+  QProcess Daemon;
+};
+
+} // namespace
+
+// The session bus restarted: the entry opens it again, without trying in a
+// loop meanwhile, and hands over its progress at once, load steady or not.
+void TLauncherEntryTest::comesBackAfterTheBusRestarts() {
+  const QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  TRestartableBus bus(folder.path());
+  QVERIFY(bus.Start());
+  int opened = 0;
+  const auto openBus = [&] {
+    ++opened;
+    return QDBusConnection::connectToBus(bus.Address, QStringLiteral("entry%1").arg(opened));
+  };
+  TTaskbar taskbar(std::make_unique<TLauncherEntry>(openBus, LauncherAppUri(AppId), "/restart"));
+  {
+    TDockListener first(QDBusConnection::connectToBus(bus.Address, "first-listener"));
+    QVERIFY(first.Connected);
+    taskbar.SetProgressState(TTaskBarProgressState::Paused);
+    taskbar.SetProgressValue(40);
+    QTRY_COMPARE(first.Updates.size(), 2);
+  }
+  QDBusConnection::disconnectFromBus("first-listener");
+
+  bus.Stop();
+  QTest::qWait(3000); // the bus away: a few tries, far apart
+  QVERIFY2(opened <= 5, qPrintable(QStringLiteral("%1 tries in 3 s").arg(opened)));
+  QVERIFY(bus.Start());
+  TDockListener second(QDBusConnection::connectToBus(bus.Address, "second-listener"));
+  QVERIFY(second.Connected);
+  // Nothing changes meanwhile: the new bus hears the progress all the same.
+  QTRY_VERIFY_WITH_TIMEOUT(!second.Updates.isEmpty(), 20000);
+  QCOMPARE(second.Updates.back().Progress, 0.4);
+  QVERIFY(second.Updates.back().Visible);
+  taskbar.SetProgressValue(41);
+  QTRY_COMPARE(second.Updates.back().Progress, 0.41);
+  QDBusConnection::disconnectFromBus("second-listener");
 }
 
 QTEST_MAIN(TLauncherEntryTest)

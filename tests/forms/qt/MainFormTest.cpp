@@ -82,6 +82,7 @@ private slots:
   void tickDrivesBarTaskbarAndTitle_data();
   void tickDrivesBarTaskbarAndTitle();
   void steadyLoadCostsNoTaskbarOrTitleTraffic();
+  void failedReadingsShowNoMadeUpLoad();
   void popupMenuShowsTheActionsCaptions();
   void popupMenuOpens_data();
   void popupMenuOpens();
@@ -210,6 +211,29 @@ void TMainFormTest::steadyLoadCostsNoTaskbarOrTitleTraffic() {
            QStringList({"value 42/100", "state Paused", "value 61/100", "state Paused"}));
   QCOMPARE(fixture.Window->windowTitle(), QString("61%(432013312Byte/1006632960Byte)"));
   QVERIFY(paints.Count >= 1); // the moved, recoloured bar was drawn
+}
+
+// A failed reading leaves the last good one on show; before any good one the
+// title says there is none, never 0%.
+void TMainFormTest::failedReadingsShowNoMadeUpLoad() {
+  TProgramFolder program;
+  auto reading = std::make_shared<TSteeredMemory::TReading>(
+      TSteeredMemory::TReading{57, 412 * MiB, 960 * MiB, true});
+  auto memory = std::make_unique<TSteeredMemory>(reading);
+  const std::shared_ptr<int> reads = memory->Reads;
+  TMain window(std::move(memory), program.ProgramPath(), nullptr);
+  QCOMPARE(
+      window.windowTitle(),
+      QString::fromUtf8(NoReadingCaption.data(), static_cast<qsizetype>(NoReadingCaption.size())));
+
+  reading->Fails = false;
+  QTRY_COMPARE(window.windowTitle(), QString("57%(432013312Byte/1006632960Byte)"));
+  reading->Fails = true;
+  reading->Load = 0;
+  const int target = *reads + 3;
+  QVERIFY(QTest::qWaitFor([&] { return *reads >= target; }, 5000));
+  QCOMPARE(window.windowTitle(), QString("57%(432013312Byte/1006632960Byte)"));
+  QCOMPARE(window.findChild<TStateProgressBar *>("MemoryBar")->value(), 57);
 }
 
 void TMainFormTest::popupMenuShowsTheActionsCaptions() {

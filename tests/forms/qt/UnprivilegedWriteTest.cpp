@@ -482,14 +482,14 @@ int RunCase(const TCase &test) {
   mkdir(folder.c_str(), 0755);
   mkdir(home.c_str(), 0755);
   if (test.Beside == TBeside::StrangersLinkInTheirFolder) {
-    static_cast<void>(chown(folder.c_str(), StrangerId, StrangerId));
+    (void)!chown(folder.c_str(), StrangerId, StrangerId);
   } else if (test.Beside != TBeside::File) {
     chmod(folder.c_str(), 01777); // shared with another user, as /tmp
   } else if (test.ProgramFolderWritable) {
-    static_cast<void>(chown(folder.c_str(), NobodyId, NobodyId));
+    (void)!chown(folder.c_str(), NobodyId, NobodyId);
   }
   if (test.HomeWritable) {
-    static_cast<void>(chown(home.c_str(), NobodyId, NobodyId));
+    (void)!chown(home.c_str(), NobodyId, NobodyId);
   }
   const std::string program = folder + "/Dravenquill";
   const std::string beside = folder + "/Dravenquill.ini";
@@ -500,7 +500,7 @@ int RunCase(const TCase &test) {
     }
     chmod(beside.c_str(), 0644);
     if (test.Writes == TWrites::InPlace) {
-      static_cast<void>(chown(beside.c_str(), NobodyId, NobodyId));
+      (void)!chown(beside.c_str(), NobodyId, NobodyId);
     }
   }
   const std::string expected =

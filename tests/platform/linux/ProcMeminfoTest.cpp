@@ -121,48 +121,59 @@ TEST_F(ProcMeminfoSourceTest, RereadsFromTheStartOnEveryRead) {
   TProcMeminfoSource source(Path());
   TMemoryStatus status = Stale();
 
-  source.Read(status);
+  EXPECT_TRUE(source.Read(status));
   EXPECT_EQ(status.dwMemoryLoad, 75U);
   EXPECT_EQ(status.ullTotalPhys, 16303428 * KiB);
   EXPECT_EQ(status.ullAvailPhys, 4000000 * KiB);
 
   // Shorter than before: nothing of the old text may linger in the reading.
   Write("MemAvailable: 1 kB\nMemTotal: 3 kB\n");
-  source.Read(status);
+  EXPECT_TRUE(source.Read(status));
   EXPECT_EQ(status.dwMemoryLoad, 66U);
   EXPECT_EQ(status.ullTotalPhys, 3 * KiB);
   EXPECT_EQ(status.ullAvailPhys, 1 * KiB);
-
-  Write("");
-  source.Read(status);
-  EXPECT_EQ(status.dwMemoryLoad, 0U);
-  EXPECT_EQ(status.ullTotalPhys, 0U);
-  EXPECT_EQ(status.ullAvailPhys, 0U);
 }
 
-TEST_F(ProcMeminfoSourceTest, MissingFileGivesZerosUntilItAppears) {
+// Text that gives no total (empty, cut short as a torn read leaves it, or
+// garbage) is a failed reading: the record keeps the last good one, and the
+// next good text is read again.
+TEST_F(ProcMeminfoSourceTest, TextWithoutATotalFailsAndKeepsTheRecord) {
+  TProcMeminfoSource source(Path());
+  for (const char *fixture : {"empty.txt", "truncated.txt", "garbage.txt", "total-zero.txt"}) {
+    Write(ReadFixture(fixture));
+    TMemoryStatus status = Stale();
+    EXPECT_FALSE(source.Read(status)) << fixture;
+    EXPECT_EQ(status.dwMemoryLoad, Stale().dwMemoryLoad) << fixture;
+    EXPECT_EQ(status.ullTotalPhys, Stale().ullTotalPhys) << fixture;
+    EXPECT_EQ(status.ullAvailPhys, Stale().ullAvailPhys) << fixture;
+  }
+  Write("MemTotal: 4 kB\nMemAvailable: 1 kB\n");
+  TMemoryStatus status = Stale();
+  EXPECT_TRUE(source.Read(status));
+  EXPECT_EQ(status.dwMemoryLoad, 75U);
+}
+
+TEST_F(ProcMeminfoSourceTest, MissingFileFailsUntilItAppears) {
   TProcMeminfoSource source(Path());
   TMemoryStatus status = Stale();
-  source.Read(status);
-  EXPECT_EQ(status.dwMemoryLoad, 0U);
-  EXPECT_EQ(status.ullTotalPhys, 0U);
-  EXPECT_EQ(status.ullAvailPhys, 0U);
+  EXPECT_FALSE(source.Read(status));
+  EXPECT_EQ(status.dwMemoryLoad, Stale().dwMemoryLoad);
+  EXPECT_EQ(status.ullTotalPhys, Stale().ullTotalPhys);
 
   Write("MemTotal: 4 kB\nMemAvailable: 1 kB\n");
-  source.Read(status);
+  EXPECT_TRUE(source.Read(status));
   EXPECT_EQ(status.dwMemoryLoad, 75U);
   EXPECT_EQ(status.ullTotalPhys, 4 * KiB);
 }
 
-TEST_F(ProcMeminfoSourceTest, PathThatOpensButCannotBeReadGivesZeros) {
+TEST_F(ProcMeminfoSourceTest, PathThatOpensButCannotBeReadFails) {
   TProcMeminfoSource source(Dir.string()); // a folder opens, but reading it fails
   TMemoryStatus status = Stale();
   for (int i = 0; i < 2; ++i) {
-    source.Read(status);
-    EXPECT_EQ(status.dwMemoryLoad, 0U);
-    EXPECT_EQ(status.ullTotalPhys, 0U);
-    EXPECT_EQ(status.ullAvailPhys, 0U);
-    status = Stale();
+    EXPECT_FALSE(source.Read(status));
+    EXPECT_EQ(status.dwMemoryLoad, Stale().dwMemoryLoad);
+    EXPECT_EQ(status.ullTotalPhys, Stale().ullTotalPhys);
+    EXPECT_EQ(status.ullAvailPhys, Stale().ullAvailPhys);
   }
 }
 
@@ -170,7 +181,7 @@ TEST(SystemMemorySourceTest, ReadsThisMachine) {
   const auto source = CreateSystemMemorySource();
   ASSERT_NE(source, nullptr);
   TMemoryStatus status{};
-  source->Read(status);
+  EXPECT_TRUE(source->Read(status));
   EXPECT_GT(status.ullTotalPhys, 0U);
   EXPECT_LE(status.ullAvailPhys, status.ullTotalPhys);
   EXPECT_LE(status.dwMemoryLoad, 100U);

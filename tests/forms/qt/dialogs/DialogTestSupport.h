@@ -24,11 +24,12 @@ namespace dq::test {
 // Every reading differs from the one before, so each tick changes the title.
 class TChangingMemory : public IMemorySource {
 public:
-  void Read(TMemoryStatus &status) override {
+  bool Read(TMemoryStatus &status) override {
     ++Reads;
     status.dwMemoryLoad = static_cast<std::uint32_t>(Reads % 100);
     status.ullTotalPhys = 1024ULL * 1024ULL * 1024ULL;
     status.ullAvailPhys = status.ullTotalPhys - static_cast<std::uint64_t>(Reads) * 4096ULL;
+    return true;
   }
 
   std::int64_t Reads = 0;
