@@ -8,7 +8,8 @@
 set -euo pipefail
 
 command=$1
-state=$2
+# Wine takes only an absolute WINEPREFIX; STATE may be given relative.
+state=$(realpath -m -- "$2")
 shift 2
 export WINEPREFIX="$state/prefix" WINEDEBUG=-all WINEARCH=win64
 
