@@ -6,7 +6,7 @@
 #include "forms/win32/OptionDialog.h"
 #include "forms/win32/ResourceIds.h"
 #include "forms/win32/components/Dpi.h"
-#include "platform/SettingsLocation.h"
+#include "platform/SettingsFileFacts.h"
 #include "platform/windows/WideText.h"
 #include "settings/ProgramWords.h"
 
