@@ -146,6 +146,10 @@ struct TProfileFiles::TState {
   TFd InPlace{-1};
 };
 
+TLineEnd NewFileLineEnd() {
+  return TLineEnd::Lf;
+}
+
 TProfileFiles::TProfileFiles(const std::string &path) : State(std::make_unique<TState>(path)) {}
 
 TProfileFiles::~TProfileFiles() = default;
