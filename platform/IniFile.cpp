@@ -1,7 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/ProfileStore.h"
-#include "platform/SettingsLocation.h"
+#include "platform/SettingsFileFacts.h"
 #include "settings/ProfileText.h"
 
 namespace dq {

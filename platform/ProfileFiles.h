@@ -8,6 +8,8 @@
 // take settings from it, how the folder is locked, how a new file is made
 // like the old one.
 
+#include "settings/ProfileText.h"
+
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -23,6 +25,10 @@ enum class TTempOutcome {
            // like the old one: the old file itself is to be written
   Failed,
 };
+
+// How this system's own programs end the lines of a text file they make:
+// the lines of a new settings file end so (an existing file keeps its own).
+TLineEnd NewFileLineEnd();
 
 // The settings file at one path, for one read or one write. Holds what it
 // opens and lets it go when destroyed: the lock is released, and a temporary

@@ -48,7 +48,8 @@ bool WriteLocked(TProfileFiles &files, std::string_view section, std::string_vie
   bool exists = false;
   if (!files.ReadOld(oldBytes, exists))
     return false;
-  const std::optional<std::string> newBytes = SetProfileValue(oldBytes, section, key, value);
+  const std::optional<std::string> newBytes =
+      SetProfileValue(oldBytes, section, key, value, NewFileLineEnd());
   if (!newBytes)
     return false;
   switch (files.MakeTemp(exists)) {

@@ -86,17 +86,20 @@ TLineSpan LineAt(std::string_view text, std::size_t begin) {
   return span;
 }
 
-std::string_view LineEndStyle(std::string_view text) {
+// The text's own line end, after its first line; newLines for a text that
+// has none yet (a new file, one line without its end).
+std::string_view LineEndStyle(std::string_view text, TLineEnd newLines) {
   const std::size_t lf = text.find('\n');
-  const bool crlf = lf == std::string_view::npos ? !text.empty() && text.back() == '\r'
-                                                 : lf > 0 && text[lf - 1] == '\r';
+  if (lf == std::string_view::npos && !text.ends_with('\r'))
+    return newLines == TLineEnd::CrLf ? "\r\n" : "\n";
+  const bool crlf = lf == std::string_view::npos || (lf > 0 && text[lf - 1] == '\r');
   return crlf ? "\r\n" : "\n";
 }
 
 // The UTF-8 text of a whole file with key set; the names are already checked.
 std::string SetInText(std::string_view text, std::string_view section, std::string_view key,
-                      std::string_view value) {
-  const std::string_view lineEnd = LineEndStyle(text);
+                      std::string_view value, TLineEnd newLines) {
+  const std::string_view lineEnd = LineEndStyle(text, newLines);
   bool inSection = false;
   std::optional<TLineSpan> lastContent; // last line of the section that is no blank or comment
   for (std::size_t begin = 0; begin < text.size();) {
@@ -166,7 +169,8 @@ std::string ProfileDefaultValue(std::string_view defaultText) {
 }
 
 std::optional<std::string> SetProfileValue(std::string_view fileBytes, std::string_view section,
-                                           std::string_view key, std::string_view value) {
+                                           std::string_view key, std::string_view value,
+                                           TLineEnd newLines) {
   section = Trim(section);
   key = Trim(key);
   if (HasLineBreak(section) || section.find(']') != std::string_view::npos || HasLineBreak(key) ||
@@ -181,11 +185,11 @@ std::optional<std::string> SetProfileValue(std::string_view fileBytes, std::stri
     DecodeUtf16(fileBytes.substr(2), bigEndian, true, text, valid);
     if (!valid)
       return std::nullopt;
-    return EncodeUtf16(SetInText(text, section, key, value), bigEndian);
+    return EncodeUtf16(SetInText(text, section, key, value, newLines), bigEndian);
   }
   const std::size_t bom = fileBytes.starts_with(Utf8Bom) ? Utf8Bom.size() : 0;
   std::string result(fileBytes.substr(0, bom));
-  result.append(SetInText(fileBytes.substr(bom), section, key, value));
+  result.append(SetInText(fileBytes.substr(bom), section, key, value, newLines));
   return result;
 }
 

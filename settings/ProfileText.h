@@ -9,7 +9,8 @@
 //   little- or big-endian byte-order mark. Names and values are matched and
 //   returned as UTF-8. Any other bytes are taken as they are.
 // - Lines end in LF or CRLF; a lone CR at the very end of the file ends the
-//   last line too.
+//   last line too. A write ends its lines as the file's first line ends; a
+//   file without a line end yet (a new one) gets the writer's system's.
 // - Blanks are spaces and tabs. A line whose first non-blank character is ';'
 //   is a comment. "[name]" starts a section; text after the first ']' is
 //   ignored. A line holding '=' is a key line: the key is the text before the
@@ -49,15 +50,20 @@ std::optional<std::string> FindProfileValue(std::string_view fileBytes, std::str
 // blanks, cut like a value.
 std::string ProfileDefaultValue(std::string_view defaultText);
 
+// How lines end in a file that has none yet to follow.
+enum class TLineEnd { Lf, CrLf };
+
 // The bytes of the file after setting key in section to value; every byte
 // outside the changed line or the added lines is kept. nullopt when the change
 // cannot be made without damaging the file or being unreadable afterwards:
 // invalid UTF-16 in a UTF-16 file, text that is no valid UTF-8 going into a
 // UTF-16 file, or a name or value holding a character that would break the line
 // (line ends anywhere, ']' in a section name, '=' in a key name, a key name
-// beginning with '[' or ';').
+// beginning with '[' or ';'). Added lines end as the file's first line does;
+// newLines where no line has ended yet.
 std::optional<std::string> SetProfileValue(std::string_view fileBytes, std::string_view section,
-                                           std::string_view key, std::string_view value);
+                                           std::string_view key, std::string_view value,
+                                           TLineEnd newLines = TLineEnd::Lf);
 
 // A write made over the old file in place, for a store that cannot replace
 // the file: writing Bytes at Offset and then ending the file at NewSize turns

@@ -2,8 +2,8 @@
 
 #include "forms/qt/components/ErrorDisplay.h"
 #include "platform/ProgramFile.h"
+#include "settings/ApplicationTitle.h"
 #include "settings/ProgramWords.h"
-#include "settings/SettingsPath.h"
 
 namespace dq {
 

@@ -6,7 +6,7 @@
 #include "forms/qt/OptionDialog.h"
 #include "forms/qt/components/Notice.h"
 #include "forms/qt/components/Utf8.h"
-#include "platform/SettingsLocation.h"
+#include "platform/SettingsFileFacts.h"
 #include "settings/ProgramWords.h"
 #include "ui_MainForm.h"
 

@@ -2,9 +2,9 @@
 
 #include "platform/ProgramFile.h"
 #include "platform/windows/WideText.h"
+#include "settings/ApplicationTitle.h"
 #include "settings/ErrorText.h"
 #include "settings/ProgramWords.h"
-#include "settings/SettingsPath.h"
 
 #include <commctrl.h>
 #include <objbase.h>

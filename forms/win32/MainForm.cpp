@@ -6,7 +6,7 @@
 #include "forms/win32/OptionDialog.h"
 #include "forms/win32/ResourceIds.h"
 #include "forms/win32/components/Dpi.h"
-#include "platform/SettingsLocation.h"
+#include "platform/SettingsFileFacts.h"
 #include "platform/windows/WideText.h"
 #include "settings/ProgramWords.h"
 
@@ -19,6 +19,9 @@ namespace dq {
 namespace {
 
 constexpr UINT_PTR RefTimerId = 1;
+// Posted to the window to show why the taskbar could not start, once the
+// announcement that found it out has been answered.
+constexpr UINT ShowTaskbarErrorMessage = WM_APP + 1;
 // A caption, a thin fixed border, the window menu and the minimise box:
 // no sizing frame, no maximise box.
 constexpr DWORD MainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -120,11 +123,14 @@ LRESULT CALLBACK TMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 LRESULT TMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == platform::TaskbarButtonCreatedMessage() && message != 0) {
-    RunHandler(Window, [this] { TaskbarList->ButtonCreated(); });
+  if (message == ButtonCreatedMessage && message != 0) {
+    TaskbarButtonCreated();
     return 0;
   }
   switch (message) {
+  case ShowTaskbarErrorMessage:
+    ShowTaskbarError();
+    return 0;
   case WM_CREATE: {
     const UINT dpi = WindowDpi(Window);
     ApplyDpi(dpi);
@@ -132,7 +138,9 @@ LRESULT TMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     ::GetClientRect(Window, &client);
     MemoryBar.Create(Window, client);
     TaskbarList->AttachWindow(Window);
-    AllowMessageFrom(Window, platform::TaskbarButtonCreatedMessage());
+    ButtonCreatedMessage = TaskbarList->ButtonCreatedMessage();
+    if (ButtonCreatedMessage != 0)
+      AllowMessageFrom(Window, ButtonCreatedMessage);
     // The timer counts from here; its first tick needs the message loop, so
     // it always follows FormCreate.
     ::SetTimer(Window, RefTimerId, Numbers::RefreshIntervalMs, nullptr);
@@ -190,6 +198,30 @@ void TMain::FormCreate() {
   IMainView &view = *this;
   Commands = std::make_unique<TSettingsCommands>(*IniFile, GaugeState, view);
   LoadSettings();
+}
+
+void TMain::TaskbarButtonCreated() {
+  // Any process on the desktop may send the announcement, as often as it
+  // likes: while a failure waits to be shown or is on screen, there is
+  // nothing more to tell.
+  if (TaskbarError)
+    return;
+  try {
+    TaskbarList->ButtonCreated();
+  } catch (const std::exception &error) {
+    // The sender waits for the answer: the box comes after it, from the
+    // window's own queue.
+    TaskbarError = std::string(error.what());
+    if (!::PostMessageW(Window, ShowTaskbarErrorMessage, 0, 0))
+      TaskbarError.reset(); // a full queue: the next announcement tells
+  }
+}
+
+void TMain::ShowTaskbarError() {
+  if (TaskbarError)
+    ShowException(Window, std::runtime_error(*TaskbarError));
+  // Closed: the next announcement tries again.
+  TaskbarError.reset();
 }
 
 void TMain::RefTimerTimer() {

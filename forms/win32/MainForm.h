@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <windows.h>
 
@@ -63,6 +64,11 @@ private:
 
   void FormCreate();
   void RefTimerTimer();
+  // The shell announced the button: connects the taskbar list and hands it
+  // everything. A failure is shown later, by ShowTaskbarError, one box at a
+  // time; announcements meanwhile are ignored.
+  void TaskbarButtonCreated();
+  void ShowTaskbarError();
   void OptionDlgShowExecute();
   void TopMostExecute();
   void ShowAboutExecute();
@@ -93,6 +99,8 @@ private:
   HWND Window = nullptr;
   TProgressBar MemoryBar;
   platform::TTaskbarList *TaskbarList = nullptr; // owned by MemoryTaskBar
+  UINT ButtonCreatedMessage = 0;                 // 0: the system has no taskbar list
+  std::optional<std::string> TaskbarError;       // to show, or on screen
   std::unique_ptr<TTaskbar> MemoryTaskBar;
   std::unique_ptr<IMemorySource> Memory;
   std::array<TAction, 3> Actions;

@@ -22,6 +22,10 @@ constexpr int ThresholdControls[] = {IDC_OPTION_YELLOWLABEL,        IDC_OPTION_R
                                      IDC_OPTION_YELLOWLOWERLIMIT,   IDC_OPTION_YELLOWUPDOWN,
                                      IDC_OPTION_REDLOWERLIMIT,      IDC_OPTION_REDUPDOWN};
 
+// Posted to the dialog on a change of DPI, so the arrows are sized once the
+// system has scaled the dialog and its controls.
+constexpr UINT SizeArrowsMessage = WM_APP + 1;
+
 // The dialog whose modal loop runs; only one can, as it disables its owner.
 HWND ShownDialog = nullptr;
 
@@ -118,6 +122,13 @@ INT_PTR TOption::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
   case WM_CLOSE:
     ::EndDialog(Handle, mrCancel);
+    return TRUE;
+  case WM_DPICHANGED:
+    ::PostMessageW(Handle, SizeArrowsMessage, LOWORD(wParam), 0);
+    return FALSE; // the system scales the dialog
+  case SizeArrowsMessage:
+    YellowLowerLimit.SizeArrows(static_cast<UINT>(wParam));
+    RedLowerLimit.SizeArrows(static_cast<UINT>(wParam));
     return TRUE;
   case WM_NOTIFY: {
     const auto &header = *reinterpret_cast<const NMHDR *>(lParam);

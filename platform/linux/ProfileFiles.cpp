@@ -1,6 +1,6 @@
 // The settings store's file calls on Linux. A path reaches its file by one
 // rule on symbolic links and on whose files may be used (PlaceOf and MayUse,
-// in SettingsFilePlace.h), and the file is opened without following a link.
+// in LinkAndOwnerRule.h), and the file is opened without following a link.
 // Only regular files are read or written: a FIFO or a device under the
 // settings file's name reads as missing, and a write to it is refused,
 // without waiting on it.
@@ -12,7 +12,7 @@
 #include "platform/ProfileFiles.h"
 
 #include "platform/TempNames.h"
-#include "platform/linux/SettingsFilePlace.h"
+#include "platform/linux/LinkAndOwnerRule.h"
 
 #include <cerrno>
 #include <chrono>
@@ -145,6 +145,10 @@ struct TProfileFiles::TState {
   std::string TempName; // while the temporary file is there
   TFd InPlace{-1};
 };
+
+TLineEnd NewFileLineEnd() {
+  return TLineEnd::Lf;
+}
 
 TProfileFiles::TProfileFiles(const std::string &path) : State(std::make_unique<TState>(path)) {}
 

@@ -204,6 +204,12 @@ struct TProfileFiles::TState {
   THandle InPlace;
 };
 
+// As the system's own profile functions and Notepad write them; Notepad
+// before Windows 10 1809 shows a file of bare LFs as one line.
+TLineEnd NewFileLineEnd() {
+  return TLineEnd::CrLf;
+}
+
 TProfileFiles::TProfileFiles(const std::string &path) : State(std::make_unique<TState>(path)) {}
 
 TProfileFiles::~TProfileFiles() = default;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <versionhelpers.h>
 
 namespace dq::platform {
 
@@ -21,7 +22,12 @@ HRESULT CreateShellTaskbarList(ITaskbarList3 **list) {
   return S_OK;
 }
 
-TTaskbarList::TTaskbarList(TTaskbarListFactory factory) : Factory(std::move(factory)) {}
+bool SystemHasTaskbarList() {
+  return ::IsWindows7OrGreater();
+}
+
+TTaskbarList::TTaskbarList(TTaskbarListFactory factory, bool systemHasList)
+    : Factory(std::move(factory)), SystemHasList(systemHasList) {}
 
 TTaskbarList::~TTaskbarList() {
   if (List != nullptr)
@@ -30,6 +36,10 @@ TTaskbarList::~TTaskbarList() {
 
 void TTaskbarList::AttachWindow(HWND window) {
   Window = window;
+}
+
+UINT TTaskbarList::ButtonCreatedMessage() const {
+  return SystemHasList ? TaskbarButtonCreatedMessage() : 0;
 }
 
 void TTaskbarList::ButtonCreated() {

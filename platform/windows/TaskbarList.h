@@ -21,13 +21,19 @@ using TTaskbarListFactory = std::function<HRESULT(ITaskbarList3 **list)>;
 // calling thread.
 HRESULT CreateShellTaskbarList(ITaskbarList3 **list);
 
+// Whether this system's shell has ITaskbarList3: Windows 7 and later.
+bool SystemHasTaskbarList();
+
 // The shell's side of the taskbar component. It connects when the window's
 // button is announced (the registered message "TaskbarButtonCreated"), not
 // before, and hands everything over again at every later announcement, as the
 // shell forgets a button's progress when Explorer restarts.
 class TTaskbarList final : public ITaskbarBackend {
 public:
-  explicit TTaskbarList(TTaskbarListFactory factory = CreateShellTaskbarList);
+  // systemHasList false (Windows Vista): the button's announcements are not
+  // listened for, and nothing is ever handed to the shell.
+  explicit TTaskbarList(TTaskbarListFactory factory = CreateShellTaskbarList,
+                        bool systemHasList = SystemHasTaskbarList());
   ~TTaskbarList() override;
 
   TTaskbarList(const TTaskbarList &) = delete;
@@ -35,6 +41,9 @@ public:
 
   // The window whose button shows the progress; set once it exists.
   void AttachWindow(HWND window);
+  // The message that announces the window's button ("TaskbarButtonCreated"),
+  // or 0 where the system has no taskbar list to connect to.
+  UINT ButtonCreatedMessage() const;
   // The window received "TaskbarButtonCreated": connects if not yet connected
   // and runs the announced handler. Throws std::runtime_error with the
   // system's result code when the taskbar cannot be initialised; the next
@@ -49,6 +58,7 @@ public:
 
 private:
   TTaskbarListFactory Factory;
+  bool SystemHasList;
   std::function<void()> Announced;
   HWND Window = nullptr;
   ITaskbarList3 *List = nullptr; // one reference, released with the backend

@@ -119,6 +119,30 @@ TEST(ProfileText, WriteChangesOnlyTheKeyLine) {
   }
 }
 
+// The writer's own line end goes only where the file has none to follow.
+TEST(ProfileText, ANewFileTakesTheWritersLineEndsAnOldOneKeepsItsOwn) {
+  const auto le = [](std::u16string_view text) { return Utf16Units(text, false); };
+  const struct {
+    std::string Text;
+    TLineEnd NewLines;
+    std::string Written; // after setting Option/Red to 2
+  } cases[] = {
+      {"", TLineEnd::CrLf, "[Option]\r\nRed=2\r\n"},
+      {"", TLineEnd::Lf, "[Option]\nRed=2\n"},
+      {Utf8Bom, TLineEnd::CrLf, Utf8Bom + "[Option]\r\nRed=2\r\n"},
+      {Utf16LeBom, TLineEnd::CrLf, Utf16LeBom + le(u"[Option]\r\nRed=2\r\n")},
+      {"[Option]", TLineEnd::CrLf, "[Option]\r\nRed=2\r\n"}, // one line, not ended yet
+      {"[Option]\nRed=1\n", TLineEnd::CrLf, "[Option]\nRed=2\n"},
+      {"[Option]\nYellow=1", TLineEnd::CrLf, "[Option]\nYellow=1\nRed=2\n"},
+      {"[Option]\r\nYellow=1\r\n", TLineEnd::Lf, "[Option]\r\nYellow=1\r\nRed=2\r\n"},
+      {"[Option]\r", TLineEnd::Lf, "[Option]\r\nRed=2\r\n"}, // a lone CR at the end is a line end
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(SetProfileValue(c.Text, "Option", "Red", "2", c.NewLines), c.Written)
+        << testing::PrintToString(c.Text);
+  }
+}
+
 TEST(ProfileText, FirstRunBuildsTheSectionInWritingOrder) {
   std::string text;
   for (const auto &[key, value] : {std::pair{"MemoryUnit", "0"},

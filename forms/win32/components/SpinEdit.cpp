@@ -5,8 +5,10 @@
 #include <imm.h>
 // clang-format on
 
+#include "forms/win32/components/Dpi.h"
 #include "platform/windows/WideText.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -46,11 +48,26 @@ TSpinEdit::~TSpinEdit() {
     ::RemoveWindowSubclass(Edit, EditProc, SubclassId);
 }
 
+// A child window's bounds in its parent's coordinates.
+RECT BoundsInParent(HWND window) {
+  RECT bounds{};
+  ::GetWindowRect(window, &bounds);
+  ::MapWindowPoints(HWND_DESKTOP, ::GetParent(window), reinterpret_cast<POINT *>(&bounds), 2);
+  return bounds;
+}
+
 void TSpinEdit::Attach(HWND edit, HWND upDown) {
   Edit = edit;
   UpDown = upDown;
   DecimalSeparator = UserDecimalSeparator();
+  // The template's edit is the whole field; taking its buddy, the up-down
+  // control takes a part of it, which SizeArrows then measures anew.
+  const RECT field = BoundsInParent(Edit);
   ::SendMessageW(UpDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Edit), 0);
+  ::MoveWindow(Edit, field.left, field.top, field.right - field.left, field.bottom - field.top,
+               FALSE);
+  ::MoveWindow(UpDown, field.right, field.top, 0, field.bottom - field.top, FALSE);
+  SizeArrows(WindowDpi(::GetParent(Edit)));
   ::SendMessageW(UpDown, UDM_SETRANGE32, static_cast<WPARAM>(-UpDownRange), UpDownRange);
   ::SendMessageW(UpDown, UDM_SETPOS32, 0, 0);
   // Holding an arrow repeats single steps; it never speeds up to larger ones.
@@ -58,6 +75,22 @@ void TSpinEdit::Attach(HWND edit, HWND upDown) {
   ::SendMessageW(UpDown, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&single));
   ::ImmAssociateContextEx(Edit, nullptr, 0);
   ::SetWindowSubclass(Edit, EditProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void TSpinEdit::SizeArrows(UINT dpi) {
+  if (Edit == nullptr || UpDown == nullptr)
+    return;
+  RECT field = BoundsInParent(Edit);
+  const RECT arrows = BoundsInParent(UpDown);
+  field.right = std::max(field.right, arrows.right);
+  // As wide as a scroll bar's arrows at this DPI; they cover the edit's
+  // right border, as the control places itself beside a bordered buddy.
+  const int width = SystemMetricForDpi(SM_CXVSCROLL, dpi);
+  const int border = SystemMetricForDpi(SM_CXEDGE, dpi);
+  const int height = field.bottom - field.top;
+  ::MoveWindow(Edit, field.left, field.top, field.right - field.left - width + border, height,
+               TRUE);
+  ::MoveWindow(UpDown, field.right - width, field.top, width, height, TRUE);
 }
 
 std::int32_t TSpinEdit::Value() const {

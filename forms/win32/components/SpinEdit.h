@@ -29,8 +29,14 @@ public:
   TSpinEdit(const TSpinEdit &) = delete;
   TSpinEdit &operator=(const TSpinEdit &) = delete;
 
-  // Takes over edit and upDown (whose buddy edit is) until edit is destroyed.
+  // Takes over edit and upDown (whose buddy edit is) until edit is destroyed;
+  // the two share the edit's place in the template, the arrows sized for the
+  // dialog's DPI.
   void Attach(HWND edit, HWND upDown);
+  // Sizes the arrows for dpi within the place the edit and the arrows take
+  // together now, the edit filling the rest: the up-down control keeps one
+  // width whatever the DPI, too narrow to hit on a large monitor.
+  void SizeArrows(UINT dpi);
   // The edit control.
   HWND Handle() const { return Edit; }
 

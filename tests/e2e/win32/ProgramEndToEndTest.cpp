@@ -97,7 +97,8 @@ INPUT Mouse(DWORD flags) {
 
 // The options dialog as a user reaches it: a right click on the bar, O in
 // the popup menu, Down in the unit list (Byte becomes KB), Enter. The first
-// OK makes the settings file beside the program, and the next tick shows KB.
+// OK makes the settings file beside the program, its lines ended as Notepad
+// ends them, and the next tick shows KB.
 TEST_F(ProgramEndToEnd, TheOptionsDialogFromTheMenuWritesTheSettingsFile) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(WaitFor([&] { return TextOf(Window).ends_with(L"Byte)"); }));
@@ -121,8 +122,9 @@ TEST_F(ProgramEndToEnd, TheOptionsDialogFromTheMenuWritesTheSettingsFile) {
       << platform::Narrow(TextOf(Window));
 
   EXPECT_EQ(Close(), 0u);
-  EXPECT_EQ(SettingsBytes(),
-            "[Option]\nMemoryUnit=1\nYellow=60\nRed=80\nChangeColor=0\nSyncSTaskBar=0\n");
+  EXPECT_EQ(
+      SettingsBytes(),
+      "[Option]\r\nMemoryUnit=1\r\nYellow=60\r\nRed=80\r\nChangeColor=0\r\nSyncSTaskBar=0\r\n");
 }
 
 // What a screen reader in another process is told, control by control: the

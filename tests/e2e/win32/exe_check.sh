@@ -40,8 +40,16 @@ echo "MAINICON: $sizes"
 [ "$sizes" = "16:32 24:32 32:32 48:32 256:32 " ] || fail "MAINICON sizes are $sizes"
 
 wrestool -x --raw --type=24 --name=1 "$exe" >"$work/manifest.xml" 2>/dev/null || fail "no manifest"
+# The oldest system it names is Vista, as the read-me says; long paths are
+# declared as Windows 10 wants them.
 for needle in '<dpiAwareness[^>]*>PerMonitorV2<' '<dpiAware[^>]*>true/pm<' \
-  'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' 'level="asInvoker"'; do
+  'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' 'level="asInvoker"' \
+  '<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true<' \
+  'supportedOS Id="\{e2011457-1546-43c5-a5fe-008deee3d3f0\}"' \
+  'supportedOS Id="\{35138b9a-5d96-4fbd-8e2d-a2440225f93a\}"' \
+  'supportedOS Id="\{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38\}"' \
+  'supportedOS Id="\{1f676c76-80e1-4239-95bb-83d0f6d0da78\}"' \
+  'supportedOS Id="\{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a\}"'; do
   grep -Eq "$needle" "$work/manifest.xml" || fail "manifest lacks $needle"
 done
 

@@ -35,7 +35,8 @@ crlf=$(grep -c $'\r$' "$readme" || true)
 [ "$lines" -gt 0 ] && [ "$lines" = "$crlf" ] || fail "README.txt: $crlf of $lines lines end in CR LF"
 version=$(sed -n 's/^project(Dravenquill VERSION \([0-9.]*\).*/\1/p' "$here/../../../CMakeLists.txt")
 for needle in "Dravenquill $version" 'Dravenquill.ini' '[Option]' MemoryUnit Yellow Red ChangeColor \
-  SyncSTaskBar TopMost '設定ファイル' 'Settings file' 'LICENSE.txt'; do
+  SyncSTaskBar TopMost '設定ファイル' 'Settings file' 'LICENSE.txt' \
+  '%APPDATA%\Dravenquill\Dravenquill.ini' 'Windows Vista 以降' 'Windows Vista or later'; do
   grep -qF -- "$needle" "$readme" || fail "README.txt does not mention $needle"
 done
 grep -q '@' <(grep -v 'https://' "$readme") && fail "README.txt has an unfilled @VARIABLE@"

@@ -249,22 +249,92 @@ test::TModalWatcher::TAct CloseRecording(std::vector<std::wstring> &shown) {
   };
 }
 
-TEST_F(Win32MainForm, ReportsATaskbarThatCannotStartAndTriesAgain) {
+// The visible dialog boxes of this thread.
+std::size_t OpenBoxes() {
+  std::size_t open = 0;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM count) -> BOOL {
+        if (test::ClassNameOf(window) == L"#32770" && ::IsWindowVisible(window))
+          ++*reinterpret_cast<std::size_t *>(count);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&open));
+  return open;
+}
+
+// Any process may send the announcement, as often as it likes: a taskbar
+// that cannot start is told in one box at a time, shown after the sender has
+// its answer, and tried again once the box is closed.
+TEST_F(Win32MainForm, ReportsATaskbarThatCannotStartOnceAtATimeAndTriesAgain) {
   Open("[Option]\r\nSyncSTaskBar=1\r\n");
+  const UINT announce = platform::TaskbarButtonCreatedMessage();
   std::vector<std::wstring> shown;
-  test::TModalWatcher watcher(CloseRecording(shown));
+  std::size_t mostOpen = 0;
+  int polls = 0;
+  test::TModalWatcher watcher(test::TModalWatcher::TPoll([&](HWND box) {
+    if (polls++ == 0) {
+      shown.push_back(test::WindowText(box));
+      for (const std::wstring &text : test::StaticTexts(box))
+        shown.push_back(text);
+      for (int i = 0; i < 10; ++i) // more announcements while the box is open
+        ::SendMessageW(Form->Handle(), announce, 0, 0);
+    }
+    mostOpen = std::max(mostOpen, OpenBoxes());
+    if (polls < 5)
+      return false;
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return true;
+  }));
   FactoryResult = E_FAIL;
-  ::SendMessageW(Form->Handle(), platform::TaskbarButtonCreatedMessage(), 0, 0);
+  for (int i = 0; i < 11; ++i) { // one, then ten more at once
+    ::SendMessageW(Form->Handle(), announce, 0, 0);
+    EXPECT_EQ(watcher.Seen, 0) << "a box inside the sender's call";
+  }
+  ASSERT_TRUE(test::PumpUntil([&] { return watcher.Seen == 1 && OpenBoxes() == 0; }));
+  test::PumpFor(200ms);
+  EXPECT_EQ(watcher.Seen, 1);
+  EXPECT_EQ(mostOpen, 1u);
+  EXPECT_EQ(FactoryCalls, 1);
   EXPECT_EQ(shown, (std::vector<std::wstring>{ApplicationTitle(),
                                               L"タスクバーを初期化できませんでした。エラー: "
                                               L"-2147467259."}));
   EXPECT_TRUE(FakeList.Calls.empty());
 
-  FactoryResult = S_OK;
-  ::SendMessageW(Form->Handle(), platform::TaskbarButtonCreatedMessage(), 0, 0);
+  // Closed: a later announcement tries again, and tells again.
+  polls = 0;
+  ::SendMessageW(Form->Handle(), announce, 0, 0);
+  ASSERT_TRUE(test::PumpUntil([&] { return watcher.Seen == 2 && OpenBoxes() == 0; }));
   EXPECT_EQ(FactoryCalls, 2);
-  EXPECT_EQ(watcher.Seen, 1);
+  EXPECT_EQ(mostOpen, 1u);
+
+  FactoryResult = S_OK;
+  ::SendMessageW(Form->Handle(), announce, 0, 0);
+  EXPECT_EQ(FactoryCalls, 3);
+  test::PumpFor(200ms);
+  EXPECT_EQ(watcher.Seen, 2);
   EXPECT_FALSE(FakeList.Calls.empty());
+}
+
+// Windows Vista has no taskbar list: the announcement is not listened for,
+// so a stray one neither connects nor brings up a box.
+TEST_F(Win32MainForm, WithoutATaskbarListTheAnnouncementIsIgnored) {
+  Folder.WriteSettings("[Option]\r\nSyncSTaskBar=1\r\n");
+  auto taskbarList = std::make_unique<platform::TTaskbarList>(
+      [this](ITaskbarList3 **list) {
+        ++FactoryCalls;
+        *list = nullptr;
+        return E_FAIL;
+      },
+      false);
+  Form = std::make_unique<TMain>(std::make_unique<test::TSteeredMemory>(Reading),
+                                 Folder.ProgramPath(), std::move(taskbarList));
+  test::TModalWatcher watcher([](HWND box) { ::PostMessageW(box, WM_COMMAND, IDOK, 0); });
+  ::SendMessageW(Form->Handle(), platform::TaskbarButtonCreatedMessage(), 0, 0);
+  test::PumpFor(300ms);
+  EXPECT_EQ(FactoryCalls, 0);
+  EXPECT_EQ(watcher.Seen, 0);
+  EXPECT_TRUE(FakeList.Calls.empty());
 }
 
 TEST_F(Win32MainForm, SysCommandZeroAndTheMenuItemOpenTheAboutBox) {

@@ -211,7 +211,8 @@ TEST_F(Win32Option, OkWithNothingChangedWritesWhatTheFieldsShow) {
     const char *After;
   } cases[] = {
       // The first run: the file comes into being with the five keys.
-      {"", "[Option]\nMemoryUnit=0\nYellow=60\nRed=80\nChangeColor=0\nSyncSTaskBar=0\n"},
+      {"",
+       "[Option]\r\nMemoryUnit=0\r\nYellow=60\r\nRed=80\r\nChangeColor=0\r\nSyncSTaskBar=0\r\n"},
       // Stored values outside the ranges are stored as shown; a blank unit
       // list as -1.
       {"[Option]\r\nMemoryUnit=7\r\nYellow=0\r\nRed=150\r\n",

@@ -127,5 +127,59 @@ TEST_F(Win32Option, SpinFieldRulesOnTheRealControls) {
   EXPECT_EQ(Folder.SettingsBytes(), "[Option]\r\nChangeColor=1\r\n");
 }
 
+RECT BoundsIn(HWND dialog, int id) {
+  RECT bounds{};
+  ::GetWindowRect(Item(dialog, id), &bounds);
+  ::MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT *>(&bounds), 2);
+  return bounds;
+}
+
+// The arrows are as wide as a scroll bar's at the dialog's DPI, from the
+// start and after a move to a monitor of 192 DPI (which Wine never makes:
+// the message is sent as Windows sends it, and Wine scales nothing else of
+// the dialog); the edit and its arrows still share the field's place.
+TEST_F(Win32Option, SpinArrowsAreSizedForTheDpi) {
+  Open();
+  const int fields[][2] = {{IDC_OPTION_YELLOWLOWERLIMIT, IDC_OPTION_YELLOWUPDOWN},
+                           {IDC_OPTION_REDLOWERLIMIT, IDC_OPTION_REDUPDOWN}};
+  RECT before[2][2]{};
+  RECT after[2][2]{};
+  const auto measure = [&](HWND dialog, RECT(&into)[2][2]) {
+    for (int f = 0; f < 2; ++f)
+      for (int part = 0; part < 2; ++part)
+        into[f][part] = BoundsIn(dialog, fields[f][part]);
+  };
+  RunOptions({
+      [&](HWND dialog) {
+        measure(dialog, before);
+        RECT suggested{};
+        ::GetWindowRect(dialog, &suggested);
+        ::SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(192, 192),
+                       reinterpret_cast<LPARAM>(&suggested));
+      },
+      [&](HWND dialog) {
+        measure(dialog, after);
+        Click(dialog, IDCANCEL);
+      },
+  });
+  const auto width = [](const RECT &r) { return r.right - r.left; };
+  const auto height = [](const RECT &r) { return r.bottom - r.top; };
+  for (int f = 0; f < 2; ++f) {
+    SCOPED_TRACE(f);
+    const RECT &edit = before[f][0];
+    const RECT &arrows = before[f][1];
+    EXPECT_EQ(width(arrows), ::GetSystemMetrics(SM_CXVSCROLL)) << "at the system's 96 DPI";
+    EXPECT_EQ(width(after[f][1]), 2 * width(arrows));
+    for (const auto &[e, a] : {std::pair{edit, arrows}, std::pair{after[f][0], after[f][1]}}) {
+      EXPECT_EQ(height(a), height(e));
+      EXPECT_EQ(a.top, e.top);
+      EXPECT_GT(e.right, a.left) << "the arrows cover the edit's right border";
+      EXPECT_LT(e.right, a.right);
+    }
+    EXPECT_EQ(after[f][0].left, edit.left);
+    EXPECT_EQ(after[f][1].right, arrows.right) << "the field keeps its place";
+  }
+}
+
 } // namespace
 } // namespace dq::test

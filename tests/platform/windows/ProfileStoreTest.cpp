@@ -63,8 +63,10 @@ TEST_F(WindowsProfileStore, WritesChangeOnlyTheKeyLine) {
     const char *Value;
     std::string After;
   } cases[] = {
-      // The same bytes as on Linux: what the program writes itself uses LF.
-      {"new file", "", "TopMost", "1", "[Option]\nTopMost=1\n"},
+      // A new file ends its lines as Windows' own profile functions do.
+      {"new file", "", "TopMost", "1", "[Option]\r\nTopMost=1\r\n"},
+      {"an empty file has no line ends of its own", "\xEF\xBB\xBF", "Red", "1",
+       "\xEF\xBB\xBF[Option]\r\nRed=1\r\n"},
       {"key replaced, the rest kept",
        "; mine\r\n[Other]\r\nRed=1\r\n[Option]\r\nRed=80\r\nYellow = 60 \r\n", "Yellow", "45",
        "; mine\r\n[Other]\r\nRed=1\r\n[Option]\r\nRed=80\r\nYellow =45\r\n"},
@@ -130,7 +132,7 @@ TEST_F(WindowsProfileStore, LeftoversOfKilledWritesGoAndNeverComeBack) {
     std::string After;
   } cases[] = {
       {"settings file there", "[Option]\r\nYellow=70\r\n", "[Option]\r\nYellow=70\r\nRed=1\r\n"},
-      {"settings file deleted", "", "[Option]\nRed=1\n"},
+      {"settings file deleted", "", "[Option]\r\nRed=1\r\n"},
   };
   for (const auto &test : cases) {
     SCOPED_TRACE(test.Name);

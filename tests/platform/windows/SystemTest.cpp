@@ -2,8 +2,8 @@
 
 #include "platform/MemorySource.h"
 #include "platform/ProgramFile.h"
-#include "platform/SettingsLocation.h"
-#include "settings/SettingsPath.h"
+#include "platform/SettingsFileFacts.h"
+#include "settings/ApplicationTitle.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ TEST(WindowsSystem, ProgramPathGivesTheSettingsFileBesideIt) {
   const std::string program = RunningProgramPath();
   ASSERT_TRUE(program.ends_with("\\platform_windows_tests.exe")) << program;
   ASSERT_EQ(program[1], ':') << "a full path with its drive";
-  // Always beside the program, whatever folder it was put in.
+  // Beside the program, in a folder the user may write.
   EXPECT_EQ(SettingsFileFor(program), program.substr(0, program.size() - 4) + ".ini");
   EXPECT_EQ(ApplicationTitleFor(program, FolderSeparators()), "platform_windows_tests");
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-// Where the settings store finds a settings file, by its rule on symbolic
-// links, and the descriptor handling it shares with the store.
+// The Linux settings store's rule on whose files and links it opens: where a
+// settings path leads when only the user's own and root's links are followed,
+// and whether what stands there may be used; with the descriptor handling it
+// shares with the store.
 
 #include <cerrno>
 #include <optional>

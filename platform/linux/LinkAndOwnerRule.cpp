@@ -16,7 +16,7 @@
 // the user's own; in a sticky folder such as /tmp it is neither read nor
 // written.
 
-#include "platform/linux/SettingsFilePlace.h"
+#include "platform/linux/LinkAndOwnerRule.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

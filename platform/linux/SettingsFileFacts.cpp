@@ -1,8 +1,14 @@
-#include "platform/SettingsLocation.h"
+// The Linux facts: the store's own rule on what beside the program is the
+// user's (LinkAndOwnerRule.h), the folder's write permission for the real
+// user, the base-directory rule for the user's settings folder, and the
+// build's list of folders where installations put programs.
+
+#include "platform/SettingsFileFacts.h"
 
 #include "platform/ProgramFile.h"
-#include "platform/linux/SettingsFilePlace.h"
-#include "settings/SettingsPath.h"
+#include "platform/linux/LinkAndOwnerRule.h"
+#include "platform/linux/XdgConfigFolder.h"
+#include "settings/SettingsFileChoice.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -102,14 +108,14 @@ std::string SettingsFileFor(const std::string &programPath) {
   // read-only mount counts as not writable.
   facts.ProgramFolderWritable = ::access(ParentFolder(programPath).c_str(), W_OK | X_OK) == 0;
   if (facts.InstalledProgramFolder || (!facts.BesideFileExists && !facts.ProgramFolderWritable)) {
-    facts.UserConfigFolder = UserFolder();
+    facts.UserFolder = UserFolder();
   }
   return ChooseSettingsFile(facts, FolderSeparators());
 }
 
 void PrepareSettingsFolder(const std::string &settingsFile) {
   const std::string userFolder = UserFolder();
-  if (userFolder.empty() || ParentFolder(settingsFile) != UserSettingsFolder(userFolder)) {
+  if (userFolder.empty() || ParentFolder(settingsFile) != UserSettingsFolder(userFolder, "/")) {
     return;
   }
   // Top down, so each missing folder is made by us with our mode; folders that
