@@ -34,9 +34,14 @@ int main(int argc, char *argv[]) {
   arguments.push_back(nullptr);
 
   dq::TApplication application(count, arguments.data());
-  QApplication::setWindowIcon(dq::ApplicationIcon());
 
   dq::TMain mainWindow;
+  // The icon goes to the X server as one large window property. Given before
+  // the window exists, Qt writes it when it creates the window and again as
+  // the widget's own; given to the created window before it maps, it is
+  // written once, and the window manager reads it once.
+  static_cast<void>(mainWindow.winId()); // creates the window, unmapped
+  QApplication::setWindowIcon(dq::ApplicationIcon());
   mainWindow.show();
   dq::TApplication::exec();
   return 0;
