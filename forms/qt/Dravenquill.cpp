@@ -36,12 +36,12 @@ int main(int argc, char *argv[]) {
   dq::TApplication application(count, arguments.data());
 
   dq::TMain mainWindow;
-  // The icon goes to the X server as one large window property. Given before
+  // The icon goes to the X server as one window property. Given before
   // the window exists, Qt writes it when it creates the window and again as
   // the widget's own; given to the created window before it maps, it is
   // written once, and the window manager reads it once.
   static_cast<void>(mainWindow.winId()); // creates the window, unmapped
-  QApplication::setWindowIcon(dq::ApplicationIcon());
+  QApplication::setWindowIcon(dq::WindowIcon());
   mainWindow.show();
   dq::TApplication::exec();
   return 0;
