@@ -385,8 +385,11 @@ else
   printf '[Option]\nMemoryUnit=2\n' >"$work/app/dravenquill.ini"
   names+=(flat)
   [ -n "$xosview" ] && names+=(xosview)
-  declare -A command_of=([dravenquill]="$work/app/dravenquill" [least]="$least" [flat]="$least"
-    [xosview]="$xosview")
+  # The flat program from a copy of its own: run from one file, the two
+  # yardsticks would share their code pages and each count none in its USS.
+  cp "$least" "$work/app/dq_flat_window"
+  declare -A command_of=([dravenquill]="$work/app/dravenquill" [least]="$least"
+    [flat]="$work/app/dq_flat_window" [xosview]="$xosview")
   args_of[flat]=--flat
   declare -A label_of=([dravenquill]="Dravenquill" [least]="least Qt 6 program"
     [flat]="flat fillRect program" [xosview]="xosview")
