@@ -106,7 +106,7 @@ wine=0
 prefix=
 before=
 build=
-regimes=
+regime_list=
 live=0
 cpus=
 command_line="bench/compare.sh $*"
@@ -126,7 +126,7 @@ while [ $# -gt 0 ]; do
   --opens) opens=${2:?}; shift 2 ;;
   --no-wm) wm=; shift ;;
   --short) wm='' warmup=4 runs=2 starts=2; shift ;;
-  --regimes) regimes=${2:?}; shift 2 ;;
+  --regimes) regime_list=${2:?}; shift 2 ;;
   --live) live=1; shift ;;
   --taskset) cpus=${2:?}; shift 2 ;;
   --growth) growth=1; shift ;;
@@ -144,10 +144,10 @@ for value in "$warmup" "$starts" "$opens"; do
   [[ "$value" =~ ^[0-9]+$ ]] || { echo "--warmup, --starts and --opens take a number" >&2; exit 2; }
 done
 if [ "$live" = 1 ]; then
-  regimes=live
+  regime_list=live
 else
-  regimes=${regimes:-$([ "$wine" = 1 ] && echo idle || echo idle,title,bar)}
-  for regime in ${regimes//,/ }; do
+  regime_list=${regime_list:-$([ "$wine" = 1 ] && echo idle || echo idle,title,bar)}
+  for regime in ${regime_list//,/ }; do
     [[ "$regime" =~ ^(idle|title|bar)$ ]] || { echo "unknown regime: $regime" >&2; exit 2; }
   done
   # Every program must read the steered file at /proc/meminfo: a mount
@@ -158,7 +158,7 @@ else
       bash "${BASH_SOURCE[0]}" "${arguments[@]}"
   fi
 fi
-regimes=(${regimes//,/ })
+IFS=, read -r -a regimes <<<"$regime_list"
 
 probes="$repo/build/bench"
 if [ "$wine" = 1 ]; then
@@ -270,7 +270,8 @@ trap 'exit 130' INT TERM
 launch() {
   local name=$1
   local pid ms title=${title_of[$name]:-}
-  local command=(${cpus:+taskset -c "$cpus"} ${runner:+"$runner"} "${command_of[$name]}" ${args_of[$name]:-})
+  local command=(${cpus:+taskset -c "$cpus"} ${runner:+"$runner"} "${command_of[$name]}"
+    ${args_of[$name]:+"${args_of[$name]}"})
   if [ -n "$probe" ]; then
     "$probe" ${title:+--title "$title"} --timeout 60 --log "$work/$name.log" -- "${command[@]}" \
       >"$work/probe.out" || true
@@ -637,9 +638,9 @@ else
     w=$(med "${wakeups[idle:dravenquill]}")
     echo "- nothing changing: ${w} wakeups/s (≤ 10.5, 1.05 × the tick): $(verdict "$w" 10.5)"
   fi
-  first=${regimes[0]}
-  target "$first" rss least 1.05 "RSS ($first) × least Qt program"
-  target "$first" uss least 1.05 "USS ($first) × least Qt program"
+  memory_regime=${regimes[0]}
+  target "$memory_regime" rss least 1.05 "RSS ($memory_regime) × least Qt program"
+  target "$memory_regime" uss least 1.05 "USS ($memory_regime) × least Qt program"
   r=$(ratio_of "${startup[dravenquill]}" "${startup[least]}")
   echo "- start-up to a titled window × least Qt program: ${r}× (≤ 1.0): $(verdict "$r" 1.0)"
 fi
