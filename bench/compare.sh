@@ -1,24 +1,37 @@
 #!/usr/bin/env bash
-# Whole-program comparison: Dravenquill next to the least Qt 6 program doing
-# the same visible job (bench/bare_window) and, when installed, xosview, all
-# on one headless X server at the same time, each run on a fresh server. With
+# Whole-program comparison: Dravenquill next to the least Qt 6 programs doing
+# the same visible job (bench/bare_window: a plain QProgressBar, and the same
+# window whose bar is two fillRect calls) and, when installed, xosview, all on
+# one headless X server at the same time, each run on a fresh server. With
 # --wine, the Windows program next to the least Win32 program doing that job
 # (bench/win32), both under Wine.
 #
 # Usage: bench/compare.sh [--runs N] [--seconds S] [--warmup S] [--starts K]
 #                         [--opens K] [--no-wm] [--short] [--growth]
+#                         [--regimes LIST] [--live] [--taskset CPUS]
 #                         [--wine [--prefix DIR]] [--before PROGRAM] [BUILD_DIR]
 #   BUILD_DIR   a configured and built tree (default: <repo>/build, with
 #               --wine <repo>/build-windows); this script builds nothing.
 #   --runs N    independent runs, at least 2 (default 3)
-#   --seconds S length of the measured window of each run (default 60)
-#   --warmup S  idle time between the last window's start and the measured
-#               window (default 2)
+#   --seconds S length of each regime's measured window (default 30)
+#   --warmup S  time between a regime's start and its measured window
+#               (default 2)
 #   --starts K  extra start-up samples per program and run (default 5)
 #   --opens K   first-opening samples per run (default 3; 0: none)
 #   --no-wm     no window manager on the X server
-#   --short     --no-wm --warmup 4 --seconds 30 --runs 2 --starts 2: about
-#               2 minutes (later options override it)
+#   --short     --no-wm --warmup 4 --runs 2 --starts 2: about 5 minutes
+#               (later options override it)
+#   --regimes L which memory readings every program is shown, in this order,
+#               comma-separated (default idle,title,bar; with --wine idle):
+#                 idle   one reading that never changes
+#                 title  the title changes at every tick, the bar never
+#                 bar    the bar moves by one percent at every tick
+#               Each is a file (bench/steer_meminfo.py) mounted over
+#               /proc/meminfo in a mount namespace of the script's own, so
+#               it needs root.
+#   --live      the machine's own /proc/meminfo instead (one regime, "live")
+#   --taskset C every program run on the CPUs C only (taskset -c C), as on a
+#               machine with that many cores
 #   --growth    instead of the comparison: one 30-minute run of Dravenquill
 #               (the least program beside it for reference), RSS at 1 and 30 min
 #   --wine      the Windows programs (Dravenquill.exe and LeastWin32.exe) under
@@ -32,35 +45,37 @@
 #               or of Dravenquill.exe with --wine) the same way, side by side,
 #               so a change is measured against what it changed
 #
-# What is measured, per program and run:
-#   CPU        the run time of all threads over the measured window (taken
-#              once every window is up and idle, so start-up is not in it),
-#              scaled to 60 s, from /proc/PID/task/*/schedstat in ns; the
-#              budget line uses it. Beside it utime+stime from /proc/PID/stat,
-#              which the kernel keeps in clock ticks (1/CLK_TCK s), too coarse
-#              for a 30 s window of a program that idles at a few ms a second.
+# What is measured, per program, regime and run (all programs at once):
+#   CPU        the run time of all threads over the measured window, per 30 s,
+#              from /proc/PID/task/*/schedstat in ns. (utime+stime, which the
+#              kernel keeps in clock ticks, is too coarse for a program that
+#              idles at a few ms a second.)
+#   Wakeups    voluntary context switches of all threads per second
+#              (/proc/PID/task/*/status): each is a thread going to sleep to
+#              be woken again. Per thread name as well, in the title regime.
+#              A thread that ends within the window takes its count with it.
+#   Threads    the program's threads at the end of the window.
 #   RSS        VmRSS from /proc/PID/status at the end of the window: every page
 #              the program has in memory, shared ones included.
 #   USS        Private_Clean + Private_Dirty from /proc/PID/smaps_rollup at the
 #              same moment: the pages no other process shares, which ending
 #              the program would free (its heap, its own code, copies of
 #              library data it wrote to).
-#              Under Wine both are those of the Linux process that runs the
-#              .exe (the pid `wine` execs into). The wineserver and Wine's own
-#              background processes serve both programs; the wineserver's CPU
-#              over the window is printed per run for context only.
+#              Under Wine all of them are those of the Linux process that runs
+#              the .exe (the pid `wine` execs into). The wineserver and Wine's
+#              own background processes serve both programs; the wineserver's
+#              CPU over the window is printed per run for context only.
 #   Start-up   exec to the first load title ("..%(..") on the program's first
 #              mapped top-level window, from the X server's MapNotify and
-#              PropertyNotify (bench/map_probe): the least program sets it on
-#              its first 100 ms tick, Dravenquill before its window first
-#              shows. xosview's title
-#              never changes, so its figure is exec to its window's map. The
+#              PropertyNotify (bench/map_probe); every program sets that
+#              title before its window first maps. xosview's title never
+#              changes, so its figure is exec to its window's map. The
 #              median of K+1 starts per run, one program at a time, in an order
 #              that rotates from run to run, after one unmeasured start that
 #              takes the X server's (and window manager's) first-client set-up.
 #              Without the probe: polling xdotool every 10 ms, which adds up
 #              to a few ms per figure.
-#   Openings   Dravenquill only, after the measured window, each on a fresh
+#   Openings   Dravenquill only, after the measured windows, each on a fresh
 #              start that has been idle for a second: a right click in the
 #              middle of the window to its popup menu's map, then from the
 #              options item's mnemonic (O) to the options dialog's map; on a
@@ -68,19 +83,20 @@
 #              about box's map. Clicks and keys go through XTEST, as a mouse
 #              and a keyboard would send them (bench/map_probe/OpenProbe.cpp);
 #              each figure is the median of the run's samples.
+# Ratios are paired: each run's figure over the yardstick's in the same run,
+# then the median of those ratios, with their lowest and highest.
 # Environment of every program: Xvfb (-displayfd), with openbox unless
 # --no-wm, QT_QPA_PLATFORM=xcb, DBUS_SESSION_BUS_ADDRESS=disabled:; under
 # Wine WINEDEBUG=-all and a wineserver kept for the run. Dravenquill runs from
 # a copy in a temporary folder with "MemoryUnit=2" in the settings file
-# beside it, so the title shows MB as the least program's does.
+# beside it, so the title shows MB as the least programs' does.
 #
-# Prints Markdown tables of medians with ratios to the least program, then
-# the budget lines. Default settings take about 5 minutes.
+# Prints Markdown tables, one per regime, then start-up and the targets.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=3
-seconds=60
+seconds=30
 warmup=2
 starts=5
 opens=3
@@ -90,10 +106,14 @@ wine=0
 prefix=
 before=
 build=
+regime_list=
+live=0
+cpus=
 command_line="bench/compare.sh $*"
+arguments=("$@")
 
 usage() {
-  sed -n '8,33p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  sed -n '8,47p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
   exit "${1:-2}"
 }
 
@@ -105,7 +125,10 @@ while [ $# -gt 0 ]; do
   --starts) starts=${2:?}; shift 2 ;;
   --opens) opens=${2:?}; shift 2 ;;
   --no-wm) wm=; shift ;;
-  --short) wm='' warmup=4 seconds=30 runs=2 starts=2; shift ;;
+  --short) wm='' warmup=4 runs=2 starts=2; shift ;;
+  --regimes) regime_list=${2:?}; shift 2 ;;
+  --live) live=1; shift ;;
+  --taskset) cpus=${2:?}; shift 2 ;;
   --growth) growth=1; shift ;;
   --wine) wine=1; shift ;;
   --prefix) prefix=${2:?}; shift 2 ;;
@@ -120,6 +143,22 @@ done
 for value in "$warmup" "$starts" "$opens"; do
   [[ "$value" =~ ^[0-9]+$ ]] || { echo "--warmup, --starts and --opens take a number" >&2; exit 2; }
 done
+if [ "$live" = 1 ]; then
+  regime_list=live
+else
+  regime_list=${regime_list:-$([ "$wine" = 1 ] && echo idle || echo idle,title,bar)}
+  for regime in ${regime_list//,/ }; do
+    [[ "$regime" =~ ^(idle|title|bar)$ ]] || { echo "unknown regime: $regime" >&2; exit 2; }
+  done
+  # Every program must read the steered file at /proc/meminfo: a mount
+  # namespace of this script's own, which the programs it starts inherit.
+  if [ -z "${DQ_COMPARE_NAMESPACE:-}" ]; then
+    [ "$(id -u)" = 0 ] || { echo "the regimes need root (or --live)" >&2; exit 2; }
+    DQ_COMPARE_NAMESPACE=1 exec unshare --mount --propagation private -- \
+      bash "${BASH_SOURCE[0]}" "${arguments[@]}"
+  fi
+fi
+IFS=, read -r -a regimes <<<"$regime_list"
 
 probes="$repo/build/bench"
 if [ "$wine" = 1 ]; then
@@ -153,12 +192,21 @@ for tool in Xvfb openbox xprop xdotool; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done
 
-clk_tck=$(getconf CLK_TCK)
 # shellcheck source=../scripts/xsession.sh
 source "$repo/scripts/xsession.sh"
 
 work=$(mktemp -d)
 declare -A pid_of=()
+steer_pid=
+
+# steer REGIME: the reading every program sees from now on.
+steer() {
+  [ "$1" = live ] && return 0
+  [ -z "$steer_pid" ] || { kill "$steer_pid" 2>/dev/null; wait "$steer_pid" 2>/dev/null || true; }
+  steer_pid=
+  python3 "$repo/bench/steer_meminfo.py" "$work/meminfo" idle
+  [ "$1" = idle ] || { python3 "$repo/bench/steer_meminfo.py" "$work/meminfo" "$1" & steer_pid=$!; }
+}
 
 stop_programs() {
   local name pid
@@ -206,6 +254,7 @@ stop_display() {
 
 cleanup() {
   local status=$?
+  [ -z "$steer_pid" ] || kill "$steer_pid" 2>/dev/null || true
   stop_programs
   stop_display
   rm -rf "$work"
@@ -220,7 +269,9 @@ trap 'exit 130' INT TERM
 # process that runs the .exe, so the pid is that process's.
 launch() {
   local name=$1
-  local pid ms title=${title_of[$name]:-} command=(${runner:+"$runner"} "${command_of[$name]}")
+  local pid ms title=${title_of[$name]:-}
+  local command=(${cpus:+taskset -c "$cpus"} ${runner:+"$runner"} "${command_of[$name]}"
+    ${args_of[$name]:+"${args_of[$name]}"})
   if [ -n "$probe" ]; then
     "$probe" ${title:+--title "$title"} --timeout 60 --log "$work/$name.log" -- "${command[@]}" \
       >"$work/probe.out" || true
@@ -248,13 +299,6 @@ launch() {
   launched_ms=$ms
 }
 
-cpu_ticks() { # utime + stime; the name field may hold blanks, so cut after ')'
-  local stat
-  stat=$(<"/proc/$1/stat")
-  stat=${stat##*) }
-  awk '{print $12 + $13}' <<<"$stat"
-}
-
 run_ns() { # run time of every live thread in ns, far finer than clock ticks
   local total=0 ns _ task
   for task in /proc/"$1"/task/*/schedstat; do
@@ -262,6 +306,16 @@ run_ns() { # run time of every live thread in ns, far finer than clock ticks
     total=$((total + ns))
   done
   echo "$total"
+}
+
+# thread_counts PID: one line per live thread: id, voluntary switches, name.
+thread_counts() {
+  local task count name
+  for task in /proc/"$1"/task/*; do
+    count=$(awk '/^voluntary_ctxt_switches:/{print $2}' "$task/status" 2>/dev/null) || continue
+    name=$(cat "$task/comm" 2>/dev/null) || continue
+    printf '%s\t%s\t%s\n' "${task##*/}" "$count" "$name"
+  done
 }
 
 rss_kib() { awk '/^VmRSS:/{print $2}' "/proc/$1/status"; }
@@ -293,6 +347,7 @@ measure_openings() {
 
 mkdir -p "$work/app"
 names=(dravenquill least)
+declare -A args_of=()
 if [ "$wine" = 1 ]; then
   export WINEDEBUG=-all WINEARCH=win64
   export WINEPREFIX=${prefix:-$work/prefix}
@@ -329,9 +384,16 @@ else
   runner=
   cp "$dravenquill" "$work/app/dravenquill"
   printf '[Option]\nMemoryUnit=2\n' >"$work/app/dravenquill.ini"
+  names+=(flat)
   [ -n "$xosview" ] && names+=(xosview)
-  declare -A command_of=([dravenquill]="$work/app/dravenquill" [least]="$least" [xosview]="$xosview")
-  declare -A label_of=([dravenquill]="Dravenquill" [least]="least Qt 6 program" [xosview]="xosview")
+  # The flat program from a copy of its own: run from one file, the two
+  # yardsticks would share their code pages and each count none in its USS.
+  cp "$least" "$work/app/dq_flat_window"
+  declare -A command_of=([dravenquill]="$work/app/dravenquill" [least]="$least"
+    [flat]="$work/app/dq_flat_window" [xosview]="$xosview")
+  args_of[flat]=--flat
+  declare -A label_of=([dravenquill]="Dravenquill" [least]="least Qt 6 program"
+    [flat]="flat fillRect program" [xosview]="xosview")
   if [ -n "$before" ]; then
     mkdir -p "$work/before"
     cp "$before" "$work/before/dravenquill"
@@ -345,7 +407,14 @@ unset WAYLAND_DISPLAY SESSION_MANAGER
 command_of[warmup]=${command_of[least]}
 # What each program's title holds once it shows a reading; Qt names a window
 # after its program before that.
-declare -A title_of=([dravenquill]="%(" [least]="%(" [warmup]="%(" [xosview]="" [before]="%(")
+declare -A title_of=([dravenquill]="%(" [least]="%(" [flat]="%(" [warmup]="%(" [xosview]=""
+  [before]="%(")
+yardsticks=(least)
+[ "$wine" = 1 ] || yardsticks+=(flat)
+if [ "${regimes[0]}" != live ]; then
+  steer idle
+  mount --bind "$work/meminfo" /proc/meminfo
+fi
 
 if [ "$growth" = 1 ]; then
   start_display
@@ -373,8 +442,9 @@ if [ "$growth" = 1 ]; then
   exit 0
 fi
 
-declare -A cpu=() cpu_ms=() rss=() uss=() startup=() open_ms=() run_open=()
+declare -A cpu_ms=() wakeups=() threads=() rss=() uss=() startup=() open_ms=() run_open=()
 for run in $(seq 1 "$runs"); do
+  steer "${regimes[0]}"
   start_display
   # The X server's (and window manager's) first client pays for its lazy
   # set-up, and under Wine the first program for loading Wine's libraries: a
@@ -399,38 +469,55 @@ for run in $(seq 1 "$runs"); do
     # shellcheck disable=SC2086 # a blank-separated list of numbers
     startup[$name]+=" $(median ${starts_of[$name]})"
   done
-  sleep "$warmup" # every window painted and idle before the measured window
-  declare -A before=() before_ns=()
-  for name in "${names[@]}"; do
-    before[$name]=$(cpu_ticks "${pid_of[$name]}")
-    before_ns[$name]=$(run_ns "${pid_of[$name]}")
-  done
-  server='' server_ns=0
-  if [ "$wine" = 1 ]; then
-    server=$(wineserver_pid || true)
-    [ -z "$server" ] || server_ns=$(run_ns "$server")
-  fi
-  sleep "$seconds"
   echo "run $run/$runs (start order: ${order[*]}):" >&2
   for name in "${names[@]}"; do
-    ticks=$(($(cpu_ticks "${pid_of[$name]}") - before[$name]))
-    ns=$(($(run_ns "${pid_of[$name]}") - before_ns[$name]))
-    this_cpu=$(awk -v t="$ticks" -v hz="$clk_tck" -v s="$seconds" 'BEGIN{printf "%.3f", t/hz*60/s}')
-    this_ms=$(awk -v n="$ns" -v s="$seconds" 'BEGIN{printf "%.1f", n/1e6*60/s}')
-    this_rss=$(rss_kib "${pid_of[$name]}")
-    this_uss=$(uss_kib "${pid_of[$name]}")
-    cpu[$name]+="$this_cpu "
-    cpu_ms[$name]+="$this_ms "
-    rss[$name]+="$this_rss "
-    uss[$name]+="$this_uss "
-    echo "  $name: CPU ${this_cpu} s (${this_ms} ms by schedstat), RSS ${this_rss} KiB," \
-      "USS ${this_uss} KiB, start-up ${startup[$name]##* } ms (of${starts_of[$name]})" >&2
+    echo "  $name: start-up ${startup[$name]##* } ms (of${starts_of[$name]})" >&2
   done
-  if [ -n "$server" ]; then
-    echo "  wineserver (serves both): $(awk -v n="$(($(run_ns "$server") - server_ns))" -v s="$seconds" \
-      'BEGIN{printf "%.1f", n/1e6*60/s}') ms CPU by schedstat" >&2
-  fi
+  for regime in "${regimes[@]}"; do
+    steer "$regime"
+    sleep "$warmup" # every window painted and settled into the regime
+    declare -A before_ns=()
+    for name in "${names[@]}"; do
+      before_ns[$name]=$(run_ns "${pid_of[$name]}")
+      thread_counts "${pid_of[$name]}" >"$work/$name.threads"
+    done
+    server='' server_ns=0
+    if [ "$wine" = 1 ]; then
+      server=$(wineserver_pid || true)
+      [ -z "$server" ] || server_ns=$(run_ns "$server")
+    fi
+    sleep "$seconds"
+    for name in "${names[@]}"; do
+      pid=${pid_of[$name]}
+      ns=$(($(run_ns "$pid") - before_ns[$name]))
+      this_ms=$(awk -v n="$ns" -v s="$seconds" 'BEGIN{printf "%.1f", n/1e6*30/s}')
+      # Switches per second, in all and per thread name (threads of one name
+      # added up); a thread new in the window counts from zero.
+      thread_counts "$pid" | awk -F'\t' -v s="$seconds" -v out="$work/$regime.$name.run$run" '
+        NR == FNR { start[$1] = $2; next }
+        { d = $2 - ($1 in start ? start[$1] : 0); by[$3] += d; total += d }
+        END { for (n in by) printf "%s\t%.1f\n", n, by[n] / s > out; printf "%.1f\n", total / s }' \
+        "$work/$name.threads" - >"$work/wakeups"
+      this_wakeups=$(<"$work/wakeups")
+      this_threads=$(find "/proc/$pid/task" -mindepth 1 -maxdepth 1 | wc -l)
+      this_rss=$(rss_kib "$pid")
+      this_uss=$(uss_kib "$pid")
+      key="$regime:$name"
+      cpu_ms[$key]+="$this_ms "
+      wakeups[$key]+="$this_wakeups "
+      threads[$key]+="$this_threads "
+      rss[$key]+="$this_rss "
+      uss[$key]+="$this_uss "
+      echo "  $regime, $name: CPU ${this_ms} ms / 30 s, ${this_wakeups} wakeups/s," \
+        "${this_threads} threads, RSS ${this_rss} KiB, USS ${this_uss} KiB" >&2
+    done
+    if [ -n "$server" ]; then
+      echo "  wineserver (serves both): $(awk -v n="$(($(run_ns "$server") - server_ns))" -v s="$seconds" \
+        'BEGIN{printf "%.1f", n/1e6*30/s}') ms CPU / 30 s by schedstat" >&2
+    fi
+  done
   stop_programs
+  steer "${regimes[0]}"
   if [ "$opens" -gt 0 ]; then
     open_ms=()
     for _ in $(seq 1 "$opens"); do measure_openings; done
@@ -444,28 +531,73 @@ for run in $(seq 1 "$runs"); do
   stop_display
 done
 
-declare -A med_cpu=() med_ms=() med_rss=() med_uss=() med_start=()
+# paired A B: the median of the runs' ratios A/B and their range, from two
+# blank-separated lists in run order.
+paired() {
+  awk -v a="$1" -v b="$2" 'BEGIN{ n = split(a, x, " "); split(b, y, " ");
+    for (i = 1; i <= n; i++) print (y[i] > 0 ? x[i] / y[i] : 0) }' | sort -g |
+    awk '{ v[NR] = $1 } END{ m = (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2);
+      printf "%.2f (%.2f–%.2f)", m, v[1], v[NR] }'
+}
+ratio_of() { paired "$1" "$2" | cut -d' ' -f1; } # the median alone
+med() { median $1; }
+
+declare -A med_start=()
 for name in "${names[@]}"; do
   # shellcheck disable=SC2086 # the lists are blank-separated numbers
-  med_cpu[$name]=$(median ${cpu[$name]})
-  # shellcheck disable=SC2086
-  med_ms[$name]=$(median ${cpu_ms[$name]})
-  # shellcheck disable=SC2086
-  med_rss[$name]=$(median ${rss[$name]})
-  # shellcheck disable=SC2086
-  med_uss[$name]=$(median ${uss[$name]})
-  # shellcheck disable=SC2086
   med_start[$name]=$(median ${startup[$name]})
 done
 
-echo "| Program | CPU ms / 60 s | × least | (by ticks, s) | RSS MiB | × least | USS MiB | × least | Start-up ms | × least |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+columns="| Program | CPU ms / 30 s |" rule="|---|---:|"
+for y in "${yardsticks[@]}"; do columns+=" × ${label_of[$y]} |" rule+="---:|"; done
+columns+=" Wakeups/s |" rule+="---:|"
+for y in "${yardsticks[@]}"; do columns+=" × ${label_of[$y]} |" rule+="---:|"; done
+columns+=" Threads | RSS MiB | × least | USS MiB | × least |" rule+="---:|---:|---:|---:|---:|"
+for regime in "${regimes[@]}"; do
+  echo "Regime: $regime"
+  echo
+  echo "$columns"
+  echo "$rule"
+  for name in "${names[@]}"; do
+    key="$regime:$name"
+    line="| ${label_of[$name]} | $(printf '%.0f' "$(med "${cpu_ms[$key]}")") |"
+    for y in "${yardsticks[@]}"; do line+=" $(paired "${cpu_ms[$key]}" "${cpu_ms[$regime:$y]}") |"; done
+    line+=" $(printf '%.1f' "$(med "${wakeups[$key]}")") |"
+    for y in "${yardsticks[@]}"; do line+=" $(paired "${wakeups[$key]}" "${wakeups[$regime:$y]}") |"; done
+    line+=" $(tr -s ' ' / <<<"${threads[$key]% }") |"
+    line+=" $(mib "$(med "${rss[$key]}")") | $(paired "${rss[$key]}" "${rss[$regime:least]}") |"
+    line+=" $(mib "$(med "${uss[$key]}")") | $(paired "${uss[$key]}" "${uss[$regime:least]}") |"
+    echo "$line"
+  done
+  echo
+done
+echo "Threads are listed per run."
+echo
+
+# Where the wakeups come from: per thread name, the median of the runs.
+wake_regime=title
+[[ " ${regimes[*]} " == *" title "* ]] || wake_regime=${regimes[0]}
+echo "Wakeups/s per thread, regime $wake_regime (median of runs):"
+echo
+echo "| Program | Thread | Wakeups/s |"
+echo "|---|---|---:|"
 for name in "${names[@]}"; do
-  printf '| %s | %.0f | %s | %.2f | %s | %s | %s | %s | %.0f | %s |\n' "${label_of[$name]}" \
-    "${med_ms[$name]}" "$(ratio "${med_ms[$name]}" "${med_ms[least]}")" "${med_cpu[$name]}" \
-    "$(mib "${med_rss[$name]}")" "$(ratio "${med_rss[$name]}" "${med_rss[least]}")" \
-    "$(mib "${med_uss[$name]}")" "$(ratio "${med_uss[$name]}" "${med_uss[least]}")" \
-    "${med_start[$name]}" "$(ratio "${med_start[$name]}" "${med_start[least]}")"
+  cat "$work/$wake_regime.$name".run* 2>/dev/null | awk -F'\t' -v runs="$runs" '
+    { v[$1] = v[$1] " " $2 }
+    END { for (n in v) { c = split(v[n], x, " "); for (i = c + 1; i <= runs; i++) x[i] = 0;
+      for (i = 1; i <= runs; i++) for (j = i + 1; j <= runs; j++) if (x[j] < x[i]) { t = x[i]; x[i] = x[j]; x[j] = t }
+      printf "%s\t%.1f\n", n, (runs % 2 ? x[(runs + 1) / 2] : (x[runs / 2] + x[runs / 2 + 1]) / 2) } }' |
+    sort -t$'\t' -k2,2gr | while IFS=$'\t' read -r thread rate; do
+      echo "| ${label_of[$name]} | $thread | $rate |"
+    done
+done
+echo
+
+echo "| Program | Start-up ms | × least |"
+echo "|---|---:|---:|"
+for name in "${names[@]}"; do
+  printf '| %s | %.0f | %s |\n' "${label_of[$name]}" "${med_start[$name]}" \
+    "$(paired "${startup[$name]}" "${startup[least]}")"
 done
 if [ "$opens" -gt 0 ]; then
   echo
@@ -477,18 +609,38 @@ if [ "$opens" -gt 0 ]; then
   done
 fi
 echo
-echo "Medians of $runs runs: ${warmup} s idle, then ${seconds} s measured; all programs at once on" \
-  "Xvfb${wm:+ + openbox}${runner:+ under $(wine --version 2>/dev/null)}; $(nproc) cores, $(uname -r)."
+echo "Medians of $runs runs, ratios paired within runs (lowest–highest); each regime ${warmup} s" \
+  "settling, then ${seconds} s measured; all programs at once on" \
+  "Xvfb${wm:+ + openbox}${runner:+ under $(wine --version 2>/dev/null)};" \
+  "${cpus:+CPUs $cpus of }$(nproc --all) cores, $(uname -r)."
 echo "Command: $command_line"
 echo
 
-verdict() { awk -v a="$1" -v b="$2" -v f="$3" 'BEGIN{print (a <= b * f ? "met" : "NOT met")}'; }
-echo "Budget:"
-echo "- Idle CPU ≤ least program: $(verdict "${med_ms[dravenquill]}" "${med_ms[least]}" 1)"
-if [ -n "$xosview" ]; then
-  echo "- Idle CPU ≤ xosview: $(verdict "${med_ms[dravenquill]}" "${med_ms[xosview]}" 1)"
-elif [ "$wine" = 0 ]; then
-  echo "- Idle CPU ≤ xosview: not measured (xosview is not installed)"
+verdict() { awk -v a="$1" -v f="$2" 'BEGIN{print (a <= f ? "met" : "NOT met")}'; }
+target() { # target REGIME MEASURE YARDSTICK LIMIT TEXT
+  local -n values=$2
+  [ -n "${values[$1:dravenquill]:-}" ] || return 0
+  local r
+  r=$(ratio_of "${values[$1:dravenquill]}" "${values[$1:$3]}")
+  echo "- $5: ${r}× (≤ $4): $(verdict "$r" "$4")"
+}
+echo "Targets (paired medians):"
+if [ "$wine" = 1 ]; then
+  target idle cpu_ms least 1.0 "idle CPU × least Win32 program"
+  target idle wakeups least 1.05 "idle wakeups × least Win32 program"
+else
+  target bar cpu_ms flat 1.5 "bar moving: CPU × flat fillRect program"
+  target bar wakeups flat 1.2 "bar moving: wakeups × flat fillRect program"
+  target title cpu_ms least 1.0 "title changing: CPU × least Qt program"
+  target title wakeups least 1.0 "title changing: wakeups × least Qt program"
+  target idle cpu_ms least 0.85 "nothing changing: CPU × least Qt program"
+  if [ -n "${wakeups[idle:dravenquill]:-}" ]; then
+    w=$(med "${wakeups[idle:dravenquill]}")
+    echo "- nothing changing: ${w} wakeups/s (≤ 10.5, 1.05 × the tick): $(verdict "$w" 10.5)"
+  fi
+  memory_regime=${regimes[0]}
+  target "$memory_regime" rss least 1.05 "RSS ($memory_regime) × least Qt program"
+  target "$memory_regime" uss least 1.05 "USS ($memory_regime) × least Qt program"
+  r=$(ratio_of "${startup[dravenquill]}" "${startup[least]}")
+  echo "- start-up to a titled window × least Qt program: ${r}× (≤ 1.0): $(verdict "$r" 1.0)"
 fi
-echo "- RSS ≤ 1.05 × least program: $(verdict "${med_rss[dravenquill]}" "${med_rss[least]}" 1.05)"
-echo "- Start-up ≤ 1.2 × least program: $(verdict "${med_start[dravenquill]}" "${med_start[least]}" 1.2)"

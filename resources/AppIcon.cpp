@@ -22,15 +22,21 @@ namespace {
 
 constexpr std::array IconSizes{16, 24, 32, 48, 256};
 
-// The smallest image at least as large as wanted, else the largest.
-int ImageSizeFor(const QSize &wanted) {
+// The smallest image at least as large as wanted, else the largest, among
+// the images up to largest px.
+int ImageSizeFor(const QSize &wanted, int largest) {
   const int side = std::max(wanted.width(), wanted.height());
+  int chosen = IconSizes.front();
   for (const int size : IconSizes) {
+    if (size > largest) {
+      break;
+    }
+    chosen = size;
     if (size >= side) {
-      return size;
+      break;
     }
   }
-  return IconSizes.back();
+  return chosen;
 }
 
 QPixmap ReadImage(int size) {
@@ -53,25 +59,30 @@ QPixmap ReadImage(int size) {
 // images, about 280 KB with the 256 px one, for the program's whole life.
 class TResourceIconEngine final : public QIconEngine {
 public:
-  QIconEngine *clone() const override { return new TResourceIconEngine; }
+  // The images up to largest px.
+  explicit TResourceIconEngine(int largest) : Largest(largest) {}
+
+  QIconEngine *clone() const override { return new TResourceIconEngine(Largest); }
 
   QString key() const override { return QStringLiteral("dravenquill-resource"); }
 
   QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
     QList<QSize> sizes;
     for (const int size : IconSizes) {
-      sizes.append(QSize(size, size));
+      if (size <= Largest) {
+        sizes.append(QSize(size, size));
+      }
     }
     return sizes;
   }
 
   QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override {
-    const int side = ImageSizeFor(size);
+    const int side = ImageSizeFor(size, Largest);
     return QSize(side, side).boundedTo(size);
   }
 
   QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override {
-    const QPixmap image = ReadImage(ImageSizeFor(size));
+    const QPixmap image = ReadImage(ImageSizeFor(size, Largest));
     if (image.isNull() || image.size() == size) {
       return image;
     }
@@ -81,7 +92,16 @@ public:
   void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override {
     painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
   }
+
+private:
+  int Largest;
 };
+
+// The largest image a window is given: 48 px, as large as window managers
+// draw a window's own icon. The 256 px image alone is 256 KiB of the X
+// property; docks and switchers that show large icons take them from the
+// installed desktop entry's icon theme instead.
+constexpr int LargestWindowImage = 48;
 
 } // namespace
 
@@ -90,7 +110,13 @@ namespace dq {
 QIcon ApplicationIcon() {
   static const bool registered = RegisterIconResources();
   static_cast<void>(registered);
-  return QIcon(new TResourceIconEngine);
+  return QIcon(new TResourceIconEngine(IconSizes.back()));
+}
+
+QIcon WindowIcon() {
+  static const bool registered = RegisterIconResources();
+  static_cast<void>(registered);
+  return QIcon(new TResourceIconEngine(LargestWindowImage));
 }
 
 } // namespace dq

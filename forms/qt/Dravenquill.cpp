@@ -47,9 +47,14 @@ int main(int argc, char *argv[]) {
       dq::platform::NoDisplayMessage(program.substr(program.rfind('/') + 1), tried, environment));
   dq::TApplication application(count, arguments.data());
   platformStart.Started();
-  QApplication::setWindowIcon(dq::ApplicationIcon());
 
   dq::TMain mainWindow;
+  // The icon goes to the X server as one window property. Given before
+  // the window exists, Qt writes it when it creates the window and again as
+  // the widget's own; given to the created window before it maps, it is
+  // written once, and the window manager reads it once.
+  static_cast<void>(mainWindow.winId()); // creates the window, unmapped
+  QApplication::setWindowIcon(dq::WindowIcon());
   mainWindow.show();
   dq::TApplication::exec();
   return 0;

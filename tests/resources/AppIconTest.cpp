@@ -31,6 +31,21 @@ TEST(AppIconTest, OffersExactlyTheRenderedSizes) {
   EXPECT_EQ(icon.availableSizes(), expected);
 }
 
+// The windows' icon: the same images, up to 48 px; a larger request gets the
+// 48 px image, never one scaled up.
+TEST(AppIconTest, WindowIconIsTheSmallImages) {
+  App();
+  const QIcon window = dq::WindowIcon();
+  const QIcon full = dq::ApplicationIcon();
+  const QList<QSize> expected{{16, 16}, {24, 24}, {32, 32}, {48, 48}};
+  EXPECT_EQ(window.availableSizes(), expected);
+  for (const int size : {16, 24, 32, 48}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(window.pixmap(QSize(size, size)).toImage(), full.pixmap(QSize(size, size)).toImage());
+  }
+  EXPECT_EQ(window.actualSize(QSize(256, 256)), QSize(48, 48));
+}
+
 TEST(AppIconTest, EachSizeIsDrawnOpaqueOnTransparent) {
   App();
   const QIcon icon = dq::ApplicationIcon();

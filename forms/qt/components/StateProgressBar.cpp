@@ -3,34 +3,17 @@
 #include "forms/qt/components/Utf8.h"
 #include "gauge/BarStageText.h"
 
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPalette>
-#include <QProxyStyle>
+#include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionProgressBar>
 
 namespace dq {
 
-namespace {
-
-// Fusion fills continuously, yet QProgressBar skips a repaint for a change
-// smaller than one "chunk" (9 pixels by default); with 1-pixel chunks every
-// change of one percent on the 424-pixel bar is drawn at once.
-class TContinuousFillStyle final : public QProxyStyle {
-public:
-  TContinuousFillStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
-
-  int pixelMetric(PixelMetric metric, const QStyleOption *option,
-                  const QWidget *widget) const override {
-    if (metric == PM_ProgressBarChunkWidth) {
-      return 1;
-    }
-    return QProxyStyle::pixelMetric(metric, option, widget);
-  }
-};
-
-} // namespace
-
 TStateProgressBar::TStateProgressBar(QWidget *parent) : QProgressBar(parent) {
-  auto *style = new TContinuousFillStyle;
+  QStyle *style = QStyleFactory::create(QStringLiteral("Fusion"));
   style->setParent(this);
   setStyle(style);
   setRange(0, 100);
@@ -69,9 +52,30 @@ void TStateProgressBar::SetStageDescribed(bool described) {
 }
 
 void TStateProgressBar::SetPosition(std::int32_t position) {
-  if (position != value()) {
-    setValue(position);
+  if (position == value()) {
+    return;
   }
+  // QProgressBar::setValue paints at once (repaint()) whenever the fill
+  // grows by a style's chunk; with updates held off it only stores the value
+  // and tells accessibility, and turning them on again queues one update(),
+  // which coalesces with any other before the next frame.
+  setUpdatesEnabled(false);
+  setValue(position);
+  setUpdatesEnabled(true);
+}
+
+void TStateProgressBar::paintEvent(QPaintEvent *event) {
+  // What QProgressBar::paintEvent draws, under a clip rectangle: Qt 6.4's
+  // raster engine hands the antialiased fills of an unclipped Fusion bar to
+  // its GUI thread pool (threads sized by the core count, started on the
+  // first paint, kept 30 s); clipped to the area being painted, the same
+  // fills stay on this thread. The clip covers everything that is painted,
+  // so not a pixel changes.
+  QPainter painter(this);
+  painter.setClipRect(event->rect());
+  QStyleOptionProgressBar option;
+  initStyleOption(&option);
+  style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, this);
 }
 
 void TStateProgressBar::ApplyDescription() {

@@ -13,16 +13,19 @@ namespace dq {
 // style whatever the desktop's style is, because Fusion fills with the
 // palette's highlight colour and so shows each stage's colour faithfully.
 // Screen readers hear the colour too: while the stages are described, the
-// accessible description names the colour ("バーの色: 黄").
+// accessible description names the colour ("バーの色: 黄"). It paints on the
+// GUI thread alone and only from the event loop, once per frame however many
+// changes came before it.
 class TStateProgressBar : public QProgressBar, public IProgressBar {
   Q_OBJECT
 
 public:
   explicit TStateProgressBar(QWidget *parent = nullptr);
 
-  // Recolours the fill; an unchanged state repaints nothing.
+  // Recolours the fill at the next frame; an unchanged state repaints nothing.
   void SetState(TProgressBarState state) override;
-  // Moves the fill; an unchanged position repaints nothing.
+  // Moves the fill at the next frame, never at once; an unchanged position
+  // repaints nothing.
   void SetPosition(std::int32_t position) override;
 
   // Whether the accessible description names the colour stage; off, it is
@@ -36,6 +39,9 @@ signals:
   // The stage changed while stages are described; description names the new
   // one. Once per change, never for an unchanged state.
   void StageChanged(const QString &description);
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
 
 private:
   void ApplyColour();

@@ -10,8 +10,12 @@
 #include "support/FormsTestSupport.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
+#include <memory>
 #include <stdexcept>
 
 using namespace dq;
@@ -74,6 +78,7 @@ private slots:
   void escapingExceptionsAreShownAndTheProgramRunsOn();
   void barColoursEachState();
   void barRepaintsOnlyOnChange();
+  void barLooksAsFusionDrawsAProgressBar();
   void stageChangesAreToldOnceEach();
 };
 
@@ -132,14 +137,59 @@ void TComponentsTest::barRepaintsOnlyOnChange() {
   QTest::qWait(50);
   QCOMPARE(counter.Paints, 0);
 
-  // One percent is four pixels on this bar; it must show.
+  // One percent is four pixels on this bar; it must show, from the event
+  // loop and not at once, and changes before the next frame make one paint.
   bar.SetPosition(51);
-  QTRY_VERIFY(counter.Paints > 0);
+  QCOMPARE(counter.Paints, 0);
   QCOMPARE(bar.value(), 51);
+  QTRY_VERIFY(counter.Paints > 0);
+  QTest::qWait(50);
+  QCOMPARE(counter.Paints, 1);
+  counter.Paints = 0;
+  bar.SetPosition(52);
+  bar.SetPosition(53);
+  QCOMPARE(counter.Paints, 0);
+  QTRY_VERIFY(counter.Paints > 0);
+  QTest::qWait(50);
+  QCOMPARE(counter.Paints, 1);
 
   counter.Paints = 0;
   bar.SetState(TProgressBarState::pbsError);
   QTRY_VERIFY(counter.Paints > 0);
+}
+
+// The bar paints itself, yet looks exactly as Fusion draws a plain progress
+// bar with the stage's fill colour, pixel for pixel, at every position and at
+// more than one size (window managers may give the window more room).
+void TComponentsTest::barLooksAsFusionDrawsAProgressBar() {
+  TStateProgressBar bar;
+  QProgressBar reference;
+  std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  reference.setStyle(fusion.get());
+  reference.setRange(0, 100);
+  reference.setTextVisible(false);
+  for (const QSize size : {QSize(424, 21), QSize(610, 34)}) {
+    bar.resize(size);
+    reference.resize(size);
+    for (const auto state : {TProgressBarState::pbsNormal, TProgressBarState::pbsPaused,
+                             TProgressBarState::pbsError}) {
+      bar.SetState(state);
+      reference.setPalette(bar.palette());
+      for (int position = 0; position <= 100; ++position) {
+        bar.SetPosition(position);
+        reference.setValue(position);
+        const QImage drawn = bar.grab().toImage();
+        const QImage expected = reference.grab().toImage();
+        if (drawn != expected) {
+          QFAIL(qPrintable(QStringLiteral("%1x%2, state %3, position %4 differs")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(static_cast<int>(state))
+                               .arg(position)));
+        }
+      }
+    }
+  }
 }
 
 // A stage change is signalled once, with the new description, and only while
