@@ -69,12 +69,9 @@ done
 program="$build/forms/dravenquill"
 [ -x "$program" ] || program="$build/dravenquill"
 [ -x "$program" ] || { echo "not built: $program" >&2; exit 2; }
-for tool in Xvfb openbox xprop xdotool dbus-daemon; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
-done
-
 # shellcheck source=../scripts/xsession.sh
 source "$repo/scripts/xsession.sh"
+tools_need Xvfb openbox xprop xdotool dbus-daemon || exit 2
 
 work=$(mktemp -d)
 bus_pid=

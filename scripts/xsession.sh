@@ -36,11 +36,17 @@
 #     Sets work to a new scratch folder and app_pid to empty, and on exit ends
 #     the process app_pid then names, the session and the folder, keeping the
 #     script's exit status. For scripts with nothing else to clean up.
+# Each fails, naming the tool and its package, when a tool it starts is not
+# installed (scripts/tools.sh).
+
+# shellcheck source=tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/tools.sh"
 
 xsession_pids=()
 
 xsession_start() {
   local work=$1 size=$2 wm=${3:-} number
+  tools_need Xvfb || return 1
   rm -f "$work/display"
   mkfifo "$work/display"
   Xvfb -displayfd 9 -screen 0 "$size" -nolisten tcp 9>"$work/display" >"$work/xvfb.log" 2>&1 &
@@ -57,6 +63,7 @@ xsession_start() {
   local bus=()
   case $wm in
     kwin | mutter | xfwm4)
+      tools_need dbus-daemon || return 1
       dbus-daemon --session --fork --print-address=3 --print-pid=4 \
         3>"$work/wm-bus.address" 4>"$work/wm-bus.pid" || return 1
       xsession_pids+=("$(cat "$work/wm-bus.pid")")
@@ -81,6 +88,7 @@ xsession_start() {
       return 1
       ;;
   esac
+  tools_need "${command[0]}" xprop || return 1
   # A manager that gives up at once (i3 has been seen to find no display
   # while other servers came and went) gets one more try.
   local pid
@@ -137,6 +145,7 @@ xsession_alive() {
 
 xsession_window() {
   local pid=$1 tenths=${2:-100} window
+  tools_need xdotool || return 1
   for _ in $(seq "$tenths"); do
     window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)
     [ -n "$window" ] && { echo "$window"; return 0; }
@@ -148,6 +157,7 @@ xsession_window() {
 
 xsession_title() {
   local window=$1 pattern=$2 tenths=${3:-50} title=
+  tools_need xdotool || return 1
   for _ in $(seq "$tenths"); do
     title=$(xdotool getwindowname "$window" 2>/dev/null || true)
     [[ "$title" =~ $pattern ]] && { echo "$title"; return 0; }
@@ -159,6 +169,7 @@ xsession_title() {
 
 xsession_toplevel() {
   local window=$1 parent root
+  tools_need xwininfo || return 1
   root=$(xwininfo -root | awk '/Window id:/ {print $4}')
   while parent=$(xwininfo -tree -id "$window" | awk '/Parent window id:/ {print $4}') &&
     [ -n "$parent" ] && [ "$parent" != "$root" ]; do
