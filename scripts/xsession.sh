@@ -32,6 +32,9 @@
 #     Framing and placing take a window manager a moment: waits (up to 6 s)
 #     until COMMAND WINDOW (default xsession_frame) prints the same frame
 #     twice 0.2 s apart, and prints it.
+# xsession_wm_ready
+#     True once the window manager of DISPLAY manages the screen and has
+#     announced the hints it supports, window activation among them.
 # xsession_scratch
 #     Sets work to a new scratch folder and app_pid to empty, and on exit ends
 #     the process app_pid then names, the session and the folder, keeping the
@@ -97,7 +100,7 @@ xsession_start() {
     pid=$!
     xsession_pids+=("$pid")
     for _ in $(seq 150); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      xsession_wm_ready && return 0
       xsession_alive "$pid" || break
       sleep 0.1
     done
@@ -135,6 +138,16 @@ xsession_stop() {
     wait "$pid" 2>/dev/null || true
   done
   xsession_pids=()
+}
+
+# The check window comes first: openbox, for one, lists what it supports in
+# _NET_SUPPORTED a moment later, and until then xdotool refuses to activate a
+# window ("Your windowmanager claims not to support _NET_ACTIVE_WINDOW").
+xsession_wm_ready() {
+  local hints
+  hints=$(xprop -root _NET_SUPPORTING_WM_CHECK _NET_SUPPORTED 2>/dev/null) || return 1
+  grep -q '^_NET_SUPPORTING_WM_CHECK.*window id' <<<"$hints" &&
+    grep -q '^_NET_SUPPORTED.*_NET_ACTIVE_WINDOW' <<<"$hints"
 }
 
 # True while process PID runs; a child that has ended is a zombie until waited

@@ -20,8 +20,8 @@
 # The first two fail, naming the tool and its package, when a tool they start
 # is not installed (scripts/tools.sh).
 
-# shellcheck source=../../scripts/tools.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/tools.sh"
+# shellcheck source=../../scripts/xsession.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xsession.sh"
 
 weston_pids=()
 
@@ -63,7 +63,7 @@ weston_rootful_x() {
   DISPLAY=":$number" openbox --sm-disable >"$work/openbox.log" 2>&1 &
   weston_pids+=($!)
   for _ in $(seq 100); do
-    if DISPLAY=":$number" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    if DISPLAY=":$number" xsession_wm_ready; then
       weston_rootful_display=":$number"
       return 0
     fi
