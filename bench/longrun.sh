@@ -22,14 +22,18 @@
 # file is the edited file with only the TopMost line changed, the title shows
 # the new unit, the window's _NET_WM_STATE_ABOVE follows TopMost, and the
 # program shows no other window (an error box would be one).
-# Each sample: VmRSS, open descriptors, threads, the title. The count of
-# descriptors and threads moves by two when Qt's raster paint engine starts
-# or retires the two workers of its thread pool (each has an eventfd); they
-# retire after 30 s without painting work, so the bound is what counts.
-# Passes when every edit checked out, no error box appeared, the descriptor
-# count of the run's second half never went above that of its first half,
-# RSS stayed within the slack, and the program ended with status 0 on its
-# close box (Alt+F4). The table of samples and a summary go to stdout.
+# Each sample: VmRSS, open descriptors, the eventfds among them, threads, the
+# title. Every thread with a Qt event loop holds one eventfd for as long as it
+# runs, and Qt's thread pools start workers on demand, as many as there are
+# cores, and retire them after 30 s idle: descriptors and threads come and go
+# together, by a number that depends on the machine. So descriptors are judged
+# in two parts that such a worker leaves alone: those that are not eventfds,
+# and the eventfds beyond one per thread. A descriptor left open on each edit
+# raises one of the two.
+# Passes when every edit checked out, no error box appeared, neither part of
+# the descriptors went above in the run's second half what it reached in the
+# first, RSS stayed within the slack, and the program ended with status 0 on
+# its close box (Alt+F4). The table of samples and a summary go to stdout.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -65,12 +69,9 @@ done
 program="$build/forms/dravenquill"
 [ -x "$program" ] || program="$build/dravenquill"
 [ -x "$program" ] || { echo "not built: $program" >&2; exit 2; }
-for tool in Xvfb openbox xprop xdotool dbus-daemon; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
-done
-
 # shellcheck source=../scripts/xsession.sh
 source "$repo/scripts/xsession.sh"
+tools_need Xvfb openbox xprop xdotool dbus-daemon || exit 2
 
 work=$(mktemp -d)
 bus_pid=
@@ -136,8 +137,23 @@ units=(Byte KB MB GB)
 alive() { xsession_alive "$app_pid"; }
 title() { xdotool getwindowname "$window" 2>/dev/null || true; }
 rss_kib() { awk '/^VmRSS:/{print $2}' "/proc/$app_pid/status"; }
-fd_count() { find "/proc/$app_pid/fd" -mindepth 1 -maxdepth 1 | wc -l; }
 thread_count() { awk '/^Threads:/{print $2}' "/proc/$app_pid/status"; }
+fd_targets() { find "/proc/$app_pid/fd" -mindepth 1 -maxdepth 1 -printf '%l\n' 2>/dev/null; }
+# Prints "descriptors eventfds threads" as of one moment: a thread that starts
+# or ends while the descriptors are listed would pair a count of threads with
+# descriptors from before or after it, so the listing is taken again until
+# the thread count around it and the listing itself hold still.
+fd_counts() {
+  local before after targets again
+  for _ in $(seq 20); do
+    before=$(thread_count)
+    targets=$(fd_targets)
+    after=$(thread_count)
+    again=$(fd_targets)
+    [ "$before" = "$after" ] && [ "$targets" = "$again" ] && break
+  done
+  echo "$(grep -c . <<<"$targets") $(grep -cx 'anon_inode:\[eventfd\]' <<<"$targets") $after"
+}
 windows_shown() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
 above() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE && echo 1 || echo 0; }
 
@@ -204,7 +220,7 @@ edit() {
 samples=()
 sample() {
   local line
-  line="$((SECONDS - started)) $(rss_kib) $(fd_count) $(thread_count) $(title)"
+  line="$((SECONDS - started)) $(rss_kib) $(fd_counts) $(title)"
   samples+=("$line")
   echo "sample: $line" >&2
 }
@@ -236,26 +252,37 @@ alive || fail "the program ended"
 sample
 [ -n "$reference_index" ] && ((reference_index < ${#samples[@]})) || reference_index=0
 
-echo "| Elapsed s | RSS KiB | Open fds | Threads | Title |"
-echo "|---:|---:|---:|---:|---|"
+echo "| Elapsed s | RSS KiB | Open fds | Eventfds | Threads | Title |"
+echo "|---:|---:|---:|---:|---:|---|"
 for line in "${samples[@]}"; do
-  read -r t r f n rest <<<"$line"
-  echo "| $t | $r | $f | $n | $rest |"
+  read -r t r f e n rest <<<"$line"
+  echo "| $t | $r | $f | $e | $n | $rest |"
 done
 
-read -r _ ref_rss _ _ _ <<<"${samples[$reference_index]}"
-read -r _ last_rss _ _ _ <<<"${samples[-1]}"
+read -r _ ref_rss _ _ _ _ <<<"${samples[$reference_index]}"
+read -r _ last_rss _ _ _ _ <<<"${samples[-1]}"
 fds=$(printf '%s\n' "${samples[@]}" | awk '{print $3}' | sort -un | tr '\n' ' ')
 half=$((${#samples[@]} / 2))
-first_fds=$(printf '%s\n' "${samples[@]:0:half}" | awk '$3 > m {m = $3} END {print m + 0}')
-second_fds=$(printf '%s\n' "${samples[@]:half}" | awk '$3 > m {m = $3} END {print m + 0}')
+# most PART FROM [COUNT]: the most of one part of the descriptors over the
+# samples from index FROM on (COUNT of them): "other", those that are not
+# eventfds; "spare", eventfds beyond one per thread.
+most() {
+  local field='$3 - $4'
+  [ "$1" = spare ] && field='$4 - $5'
+  printf '%s\n' "${samples[@]:$2:${3:-${#samples[@]}}}" |
+    awk "{ v = $field } NR == 1 || v > m { m = v } END { print m + 0 }"
+}
+first_other=$(most other 0 "$half")
+second_other=$(most other "$half")
+first_spare=$(most spare 0 "$half")
+second_spare=$(most spare "$half")
 rss_min=$(printf '%s\n' "${samples[@]}" | awk '{print $2}' | sort -n | head -n1)
 rss_max=$(printf '%s\n' "${samples[@]}" | awk '{print $2}' | sort -n | tail -n1)
 echo
 echo "Run: $((duration / 60)) min $((duration % 60)) s, an edit every ${edit_every} s, a sample every ${sample_every} s; $(nproc) cores, $(uname -r)."
 echo "Edits: $edits_ok of $edits checked out; error boxes: $error_boxes."
 echo "RSS KiB: min $rss_min, max $rss_max; from $ref_rss (sample $((reference_index + 1))) to $last_rss at the end ($((last_rss - ref_rss)) KiB)."
-echo "Open fds seen: $fds(most in the first half $first_fds, in the second $second_fds)"
+echo "Open fds seen: $fds(not eventfds: most in the first half $first_other, in the second $second_other; eventfds beyond one per thread: $first_spare, $second_spare)"
 echo "Open at the end: $(find "/proc/$app_pid/fd" -mindepth 1 -maxdepth 1 -printf '%l\n' | sed 's/:\[[0-9]*\]//' | sort | uniq -c | awk '{printf "%s%s x%s", (NR > 1 ? ", " : ""), $2, $1}')"
 echo "Command: $command_line"
 
@@ -277,7 +304,10 @@ else
   ((exit_status == 0)) || { failures+=("the program ended with status $exit_status"); cat "$work/program.log" >&2; }
 fi
 
-((second_fds <= first_fds)) || failures+=("open descriptors grew: $first_fds at most in the first half, $second_fds in the second")
+((second_other <= first_other)) ||
+  failures+=("open descriptors other than eventfds grew: $first_other at most in the first half, $second_other in the second")
+((second_spare <= first_spare)) ||
+  failures+=("eventfds beyond one per thread grew: $first_spare at most in the first half, $second_spare in the second")
 if [ "$rss_slack" != none ] && ((last_rss - ref_rss > rss_slack)); then
   failures+=("RSS grew by $((last_rss - ref_rss)) KiB, more than $rss_slack")
 fi

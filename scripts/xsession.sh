@@ -32,10 +32,18 @@
 #     Framing and placing take a window manager a moment: waits (up to 6 s)
 #     until COMMAND WINDOW (default xsession_frame) prints the same frame
 #     twice 0.2 s apart, and prints it.
+# xsession_wm_ready
+#     True once the window manager of DISPLAY manages the screen and has
+#     announced the hints it supports, window activation among them.
 # xsession_scratch
 #     Sets work to a new scratch folder and app_pid to empty, and on exit ends
 #     the process app_pid then names, the session and the folder, keeping the
 #     script's exit status. For scripts with nothing else to clean up.
+# Each fails, naming the tool and its package, when a tool it starts is not
+# installed (scripts/tools.sh).
+
+# shellcheck source=tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/tools.sh"
 
 # Window titles hold Japanese, which xdotool, xprop and the programs under test
 # match and print in the locale's encoding: UTF-8, whatever the caller's
@@ -46,6 +54,7 @@ xsession_pids=()
 
 xsession_start() {
   local work=$1 size=$2 wm=${3:-} number
+  tools_need Xvfb || return 1
   rm -f "$work/display"
   mkfifo "$work/display"
   Xvfb -displayfd 9 -screen 0 "$size" -nolisten tcp 9>"$work/display" >"$work/xvfb.log" 2>&1 &
@@ -62,6 +71,7 @@ xsession_start() {
   local bus=()
   case $wm in
     kwin | mutter | xfwm4)
+      tools_need dbus-daemon || return 1
       dbus-daemon --session --fork --print-address=3 --print-pid=4 \
         3>"$work/wm-bus.address" 4>"$work/wm-bus.pid" || return 1
       xsession_pids+=("$(cat "$work/wm-bus.pid")")
@@ -86,6 +96,7 @@ xsession_start() {
       return 1
       ;;
   esac
+  tools_need "${command[0]}" xprop || return 1
   # A manager that gives up at once (i3 has been seen to find no display
   # while other servers came and went) gets one more try.
   local pid
@@ -94,7 +105,7 @@ xsession_start() {
     pid=$!
     xsession_pids+=("$pid")
     for _ in $(seq 150); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      xsession_wm_ready && return 0
       xsession_alive "$pid" || break
       sleep 0.1
     done
@@ -134,6 +145,16 @@ xsession_stop() {
   xsession_pids=()
 }
 
+# The check window comes first: openbox, for one, lists what it supports in
+# _NET_SUPPORTED a moment later, and until then xdotool refuses to activate a
+# window ("Your windowmanager claims not to support _NET_ACTIVE_WINDOW").
+xsession_wm_ready() {
+  local hints
+  hints=$(xprop -root _NET_SUPPORTING_WM_CHECK _NET_SUPPORTED 2>/dev/null) || return 1
+  grep -q '^_NET_SUPPORTING_WM_CHECK.*window id' <<<"$hints" &&
+    grep -q '^_NET_SUPPORTED.*_NET_ACTIVE_WINDOW' <<<"$hints"
+}
+
 # True while process PID runs; a child that has ended is a zombie until waited
 # for, and kill -0 would still reach it.
 xsession_alive() {
@@ -142,6 +163,7 @@ xsession_alive() {
 
 xsession_window() {
   local pid=$1 tenths=${2:-100} window
+  tools_need xdotool || return 1
   for _ in $(seq "$tenths"); do
     window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)
     [ -n "$window" ] && { echo "$window"; return 0; }
@@ -153,6 +175,7 @@ xsession_window() {
 
 xsession_title() {
   local window=$1 pattern=$2 tenths=${3:-50} title=
+  tools_need xdotool || return 1
   for _ in $(seq "$tenths"); do
     title=$(xdotool getwindowname "$window" 2>/dev/null || true)
     [[ "$title" =~ $pattern ]] && { echo "$title"; return 0; }
@@ -164,6 +187,7 @@ xsession_title() {
 
 xsession_toplevel() {
   local window=$1 parent root
+  tools_need xwininfo || return 1
   root=$(xwininfo -root | awk '/Window id:/ {print $4}')
   while parent=$(xwininfo -tree -id "$window" | awk '/Parent window id:/ {print $4}') &&
     [ -n "$parent" ] && [ "$parent" != "$root" ]; do

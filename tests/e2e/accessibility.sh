@@ -21,6 +21,7 @@ if ! unshare --mount --propagation private true 2>/dev/null; then
   echo "SKIP: no mount namespace (needs root) to steer the memory reading"
   exit 77
 fi
+tools_need dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher /usr/bin/python3 xdotool || exit 1
 
 work=$(mktemp -d)
 app_pid=

@@ -24,6 +24,8 @@ if ! unshare --mount --pid --fork --mount-proc --propagation private true 2>/dev
   echo "SKIP: no mount and PID namespaces (needs root) for the reading and for Orca"
   exit 77
 fi
+tools_need dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher /usr/bin/python3 orca \
+  speech-dispatcher xdotool xprop || exit 1
 
 work=$(mktemp -d)
 launcher_pid=

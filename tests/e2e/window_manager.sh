@@ -22,6 +22,7 @@ if [ -n "${ASAN_OPTIONS:-}" ]; then
   export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 fi
 
+tools_need import convert || exit 1
 cp "$program" "$work/dravenquill"
 xsession_start "$work" 1024x768x24 "$wm" || fail "no X server with $wm"
 

@@ -24,10 +24,9 @@ if [ "$build/forms/dravenquill" -nt "$deb" ]; then
   echo "FAIL: $deb is older than the program it should hold; run cpack in $build again"
   exit 1
 fi
-if ! command -v lintian >/dev/null; then
-  echo "SKIPPED: lintian missing (package lintian); bash scripts/setup.sh installs it"
-  exit 77
-fi
+# shellcheck source=../../scripts/tools.sh
+source "$here/../../scripts/tools.sh"
+tools_need lintian dpkg-deb || exit 1
 
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT

@@ -11,10 +11,9 @@ set -euo pipefail
 source_dir=$1
 kind=$2
 
-command -v git >/dev/null || {
-  echo "SKIPPED: git missing; bash scripts/setup.sh installs it"
-  exit 77
-}
+# shellcheck source=../../scripts/tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/tools.sh"
+tools_need git
 git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1 || {
   echo "SKIPPED: $source_dir is no git checkout"
   exit 77

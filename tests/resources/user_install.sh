@@ -15,15 +15,9 @@ build=$(realpath "${1:?usage: user_install.sh <build dir>}")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 id=io.github.dravenquill.Dravenquill
 
-for tool in dex desktop-file-validate xdotool; do
-  command -v "$tool" >/dev/null || {
-    echo "SKIPPED: $tool missing; bash scripts/setup.sh installs it"
-    exit 77
-  }
-done
-
 # shellcheck source=../../scripts/xsession.sh
 source "$here/../../scripts/xsession.sh"
+tools_need dex desktop-file-validate xdotool
 xsession_scratch
 
 fail() {

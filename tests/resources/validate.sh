@@ -6,13 +6,9 @@ set -euo pipefail
 desktop=$1
 metainfo=$2
 
-missing=()
-command -v desktop-file-validate >/dev/null || missing+=("desktop-file-validate (package desktop-file-utils)")
-command -v appstreamcli >/dev/null || missing+=("appstreamcli (package appstream)")
-if [ "${#missing[@]}" -gt 0 ]; then
-  echo "SKIPPED: validator missing: ${missing[*]}; bash scripts/setup.sh installs it"
-  exit 77
-fi
+# shellcheck source=../../scripts/tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/tools.sh"
+tools_need desktop-file-validate appstreamcli || exit 1
 
 echo "--- desktop-file-validate $desktop"
 # Its hints (a missing main category, say) leave the exit status at 0 but

@@ -6,6 +6,8 @@
 # wine-session.sh run STATE exe…  runs a Windows program in that session
 # wine-session.sh cleanup STATE   ends the wineserver and Xvfb
 set -euo pipefail
+# shellcheck source=../../scripts/tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/tools.sh"
 
 command=$1
 # Wine takes only an absolute WINEPREFIX; STATE may be given relative.
@@ -26,6 +28,7 @@ stop_session() {
 
 case "$command" in
 setup)
+  tools_need Xvfb openbox wine wineserver wineboot
   stop_session
   rm -rf "$state"
   mkdir -p "$state"
@@ -53,6 +56,7 @@ setup)
   ln -sfn ../drive_c "$WINEPREFIX/dosdevices/y:"
   ;;
 run)
+  tools_need wine
   DISPLAY=$(cat "$state/display")
   export DISPLAY
   exec wine "$@"

@@ -17,11 +17,17 @@
 #     above others), and sets weston_rootful_display to its display (":N").
 # weston_stop
 #     Ends what the two started; safe to call twice.
+# The first two fail, naming the tool and its package, when a tool they start
+# is not installed (scripts/tools.sh).
+
+# shellcheck source=../../scripts/xsession.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xsession.sh"
 
 weston_pids=()
 
 weston_start() {
   local work=$1 line=
+  tools_need weston Xwayland || return 1
   mkdir -p -m 700 "$work/runtime"
   export XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=dq-weston
   unset DISPLAY
@@ -43,6 +49,7 @@ weston_start() {
 
 weston_rootful_x() {
   local work=$1 number
+  tools_need Xwayland openbox xprop || return 1
   rm -f "$work/xwayland-display"
   mkfifo "$work/xwayland-display"
   Xwayland -displayfd 9 -noreset -nolisten tcp 9>"$work/xwayland-display" \
@@ -56,7 +63,7 @@ weston_rootful_x() {
   DISPLAY=":$number" openbox --sm-disable >"$work/openbox.log" 2>&1 &
   weston_pids+=($!)
   for _ in $(seq 100); do
-    if DISPLAY=":$number" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    if DISPLAY=":$number" xsession_wm_ready; then
       weston_rootful_display=":$number"
       return 0
     fi
@@ -78,7 +85,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -euo pipefail
   weston_work=$(mktemp -d)
   trap 'weston_stop; rm -rf "$weston_work"' EXIT
-  weston_start "$weston_work"
+  weston_start "$weston_work" || exit 1
   status=0
   "$@" || status=$?
   exit "$status"

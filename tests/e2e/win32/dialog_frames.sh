@@ -18,6 +18,7 @@ fail() {
   exit 1
 }
 
+tools_need xdotool || exit 1
 DISPLAY=$(cat "$state/display")
 export DISPLAY
 # A copy of its own, so no settings file of another test is read.
