@@ -106,54 +106,25 @@ inline std::vector<std::filesystem::path> LoadedModules(DWORD process) {
   return modules;
 }
 
-// A copy of the program in a fresh folder whose name holds Japanese
-// characters, started as the desktop starts it. A program a failed
-// assertion left running is ended, and the folder is removed, either way.
-class TProgramCopy : public ::testing::Test {
-protected:
-  void SetUp() override {
-    std::random_device seed;
-    Folder = std::filesystem::temp_directory_path() / (L"メモリ計 e2e " + std::to_wstring(seed()));
-    std::filesystem::create_directories(Folder);
-    Program = Folder / L"Dravenquill.exe";
-    std::filesystem::copy_file(ProgramFile(), Program);
-  }
+// One run of the program, started as the desktop starts it: from its own
+// folder, its main window found by class. A run a failed step left going is
+// ended at the latest when the object goes.
+class TRunningProgram {
+public:
+  TRunningProgram() = default;
+  TRunningProgram(const TRunningProgram &) = delete;
+  TRunningProgram &operator=(const TRunningProgram &) = delete;
+  ~TRunningProgram() { End(); }
 
-  void TearDown() override {
-    End();
-    std::error_code ignored;
-    std::filesystem::remove_all(Folder, ignored);
-  }
-
-  // Ends a program a failed step left running.
-  void End() {
-    if (Process.hProcess != nullptr) {
-      ::TerminateProcess(Process.hProcess, 1);
-      ::WaitForSingleObject(Process.hProcess, 10000);
-      CloseProcess();
-    }
-  }
-
-  void WriteSettings(const std::string &bytes) {
-    std::ofstream(Folder / L"Dravenquill.ini", std::ios::binary) << bytes;
-  }
-
-  std::string SettingsBytes() const {
-    std::ifstream file(Folder / L"Dravenquill.ini", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-  }
-
-  // Starts the program; true once its window (class TMain) is shown. A
-  // first start under Wine on a busy machine can take well over the usual
+  // Starts program in folder; true once its window (class TMain) is shown.
+  // A first start under Wine on a busy machine can take well over the usual
   // wait, so it is given longer.
-  bool Start() {
+  bool Start(const std::filesystem::path &program, const std::filesystem::path &folder) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    std::wstring commandLine = L"\"" + Program.wstring() + L"\"";
-    if (!::CreateProcessW(Program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          Folder.c_str(), &startup, &Process))
+    std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          folder.c_str(), &startup, &Process))
       return false;
     return WaitFor([&] { return (Window = Find(L"TMain")) != nullptr; }, 30s);
   }
@@ -177,8 +148,15 @@ protected:
     return exitCode;
   }
 
-  std::filesystem::path Folder;
-  std::filesystem::path Program;
+  // Ends a program a failed step left running.
+  void End() {
+    if (Process.hProcess != nullptr) {
+      ::TerminateProcess(Process.hProcess, 1);
+      ::WaitForSingleObject(Process.hProcess, 10000);
+      CloseProcess();
+    }
+  }
+
   HWND Window = nullptr;
 
 private:
@@ -189,6 +167,43 @@ private:
   }
 
   PROCESS_INFORMATION Process{};
+};
+
+// A copy of the program in a fresh folder whose name holds Japanese
+// characters. A program a failed assertion left running is ended, and the
+// folder is removed, either way.
+class TProgramCopy : public ::testing::Test, public TRunningProgram {
+protected:
+  void SetUp() override {
+    std::random_device seed;
+    Folder = std::filesystem::temp_directory_path() / (L"メモリ計 e2e " + std::to_wstring(seed()));
+    std::filesystem::create_directories(Folder);
+    Program = Folder / L"Dravenquill.exe";
+    std::filesystem::copy_file(ProgramFile(), Program);
+  }
+
+  void TearDown() override {
+    End();
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder, ignored);
+  }
+
+  void WriteSettings(const std::string &bytes) {
+    std::ofstream(Folder / L"Dravenquill.ini", std::ios::binary) << bytes;
+  }
+
+  std::string SettingsBytes() const {
+    std::ifstream file(Folder / L"Dravenquill.ini", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+  }
+
+  // Starts the copy; true once its window is shown.
+  bool Start() { return TRunningProgram::Start(Program, Folder); }
+
+  std::filesystem::path Folder;
+  std::filesystem::path Program;
 };
 
 } // namespace dq::e2e

@@ -43,54 +43,19 @@ bool IsTopMost(HWND window) {
 }
 
 // The program where it lies, not a copy: the folder is root's.
-class ReadOnlyFolder : public ::testing::Test {
+class ReadOnlyFolder : public ::testing::Test, public TRunningProgram {
 protected:
   void SetUp() override {
     // Coordinates as the program, which is DPI aware, has them.
     ::SetProcessDPIAware();
   }
-  void TearDown() override {
-    if (Process.hProcess != nullptr) {
-      ::TerminateProcess(Process.hProcess, 1);
-      ::WaitForSingleObject(Process.hProcess, 10000);
-      CloseProcess();
-    }
-  }
+  void TearDown() override { End(); }
 
   bool Start(const std::filesystem::path &folder) {
-    const std::filesystem::path program = folder / L"Dravenquill.exe";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    std::wstring commandLine = L"\"" + program.wstring() + L"\"";
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          folder.c_str(), &startup, &Process))
-      return false;
-    return WaitFor([&] { return (Window = Find(L"TMain")) != nullptr; }, 30s);
-  }
-  HWND Find(const wchar_t *className) const {
-    return FindProcessWindow(Process.dwProcessId, className);
-  }
-  DWORD Close() {
-    ::PostMessageW(Window, WM_CLOSE, 0, 0);
-    if (::WaitForSingleObject(Process.hProcess, 10000) != WAIT_OBJECT_0)
-      return STILL_ACTIVE;
-    DWORD exitCode = STILL_ACTIVE;
-    ::GetExitCodeProcess(Process.hProcess, &exitCode);
-    CloseProcess();
-    return exitCode;
+    return TRunningProgram::Start(folder / L"Dravenquill.exe", folder);
   }
   // The popup menu's stay-on-top item, as the menu's choice arrives.
   void SwitchStayOnTop() { ::PostMessageW(Window, WM_COMMAND, IDA_TOPMOST, 0); }
-
-  HWND Window = nullptr;
-
-private:
-  void CloseProcess() {
-    ::CloseHandle(Process.hThread);
-    ::CloseHandle(Process.hProcess);
-    Process = {};
-  }
-  PROCESS_INFORMATION Process{};
 };
 
 // Nothing beside the program and no right to make a file there: the settings
