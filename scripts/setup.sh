@@ -14,7 +14,7 @@ packages=(
   git # the reproducibility checks build two clones
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   orca speech-dispatcher speech-dispatcher-espeak-ng # what a screen reader speaks, in a test
-  xvfb xauth x11-utils xdotool openbox imagemagick xosview xfonts-base
+  xvfb xauth x11-utils xdotool wmctrl openbox imagemagick xosview xfonts-base
   kwin-x11 breeze i3-wm # window managers that size and place windows their own way
   libxcb-xtest0-dev # the benchmarks' probe types and clicks as a user would
   weston xwayland qt6-wayland

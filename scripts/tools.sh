@@ -19,6 +19,7 @@ tools_package() {
     xauth) echo xauth ;;
     xprop | xwininfo) echo x11-utils ;;
     xdotool) echo xdotool ;;
+    wmctrl) echo wmctrl ;;
     import | convert) echo imagemagick ;;
     openbox) echo openbox ;;
     kwin_x11) echo kwin-x11 ;;

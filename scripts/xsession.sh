@@ -35,6 +35,12 @@
 # xsession_wm_ready
 #     True once the window manager of DISPLAY manages the screen and has
 #     announced the hints it supports, window activation among them.
+# xsession_close WINDOW PID [TENTHS]
+#     Asks the window manager to close WINDOW, as a close box or a taskbar's
+#     close does (_NET_CLOSE_WINDOW; the manager sends WM_DELETE_WINDOW),
+#     whatever has the keyboard focus, and waits up to TENTHS tenths of a
+#     second (default 100) for process PID to end. On failure it says what the
+#     process and the window manager were doing.
 # xsession_scratch
 #     Sets work to a new scratch folder and app_pid to empty, and on exit ends
 #     the process app_pid then names, the session and the folder, keeping the
@@ -153,6 +159,20 @@ xsession_wm_ready() {
   hints=$(xprop -root _NET_SUPPORTING_WM_CHECK _NET_SUPPORTED 2>/dev/null) || return 1
   grep -q '^_NET_SUPPORTING_WM_CHECK.*window id' <<<"$hints" &&
     grep -q '^_NET_SUPPORTED.*_NET_ACTIVE_WINDOW' <<<"$hints"
+}
+
+xsession_close() {
+  local window=$1 pid=$2 tenths=${3:-100}
+  tools_need wmctrl || return 1
+  wmctrl -i -c "$window"
+  for _ in $(seq "$tenths"); do
+    xsession_alive "$pid" || return 0
+    sleep 0.1
+  done
+  echo "process $pid did not end after its window was closed:" >&2
+  ps -o pid,stat,wchan:32,args -p "$pid" >&2 || true
+  xprop -root _NET_ACTIVE_WINDOW >&2 || true
+  return 1
 }
 
 # True while process PID runs; a child that has ended is a zombie until waited

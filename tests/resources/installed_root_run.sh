@@ -72,7 +72,7 @@ switch_on_top() {
     grep -qx 'TopMost=1' "$settings" 2>/dev/null && break
     sleep 0.1
   done
-  xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+  xsession_close "$window" "$app_pid" || fail "the program did not end when its window was closed"
   wait "$app_pid" || fail "the program ended with an error"
   app_pid=
   grep -qx 'TopMost=1' "$settings" 2>/dev/null || fail "stay-on-top was not written to $settings"

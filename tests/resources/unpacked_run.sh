@@ -45,7 +45,7 @@ start_program() {
 }
 
 stop_program() {
-  xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+  xsession_close "$window" "$app_pid" || fail "the program did not end when its window was closed"
   local status=0
   wait "$app_pid" || status=$?
   app_pid=

@@ -80,7 +80,7 @@ for _ in $(seq 50); do
   grep -qx 'TopMost=1' "$settings" 2>/dev/null && break
   sleep 0.1
 done
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+xsession_close "$window" "$app_pid" || fail "the program did not end when its window was closed"
 wait "$app_pid" || fail "dex or the program ended with an error"
 app_pid=
 grep -qx 'TopMost=1' "$settings" 2>/dev/null || fail "stay-on-top was not written to $settings"
