@@ -92,6 +92,11 @@
 # beside it, so the title shows MB as the least programs' does.
 #
 # Prints Markdown tables, one per regime, then start-up and the targets.
+# The driver is this file; what it does sits in the parts it sources from
+# bench/compare/: sampling.sh (the steered reading, starting the programs, what
+# is read of them in /proc), sessions.sh (their copies, the X server, Wine,
+# the clean-up) and report.sh (medians, paired ratios, tables and targets).
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -113,7 +118,10 @@ command_line="bench/compare.sh $*"
 arguments=("$@")
 
 usage() {
-  sed -n '8,47p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  # The comment above, from the blank line before "Usage:" to the one before
+  # "What is measured".
+  echo
+  sed -n '/^# Usage:/,/^# What is measured/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'
   exit "${1:-2}"
 }
 
@@ -194,223 +202,21 @@ done
 
 # shellcheck source=../scripts/xsession.sh
 source "$repo/scripts/xsession.sh"
+# shellcheck source=compare/sampling.sh
+source "$repo/bench/compare/sampling.sh"
+# shellcheck source=compare/sessions.sh
+source "$repo/bench/compare/sessions.sh"
+# shellcheck source=compare/report.sh
+source "$repo/bench/compare/report.sh"
 
 work=$(mktemp -d)
-declare -A pid_of=()
+declare -A pid_of=() command_of=() args_of=() label_of=() title_of=()
+names=() yardsticks=()
 steer_pid=
-
-# steer REGIME: the reading every program sees from now on.
-steer() {
-  [ "$1" = live ] && return 0
-  [ -z "$steer_pid" ] || { kill "$steer_pid" 2>/dev/null; wait "$steer_pid" 2>/dev/null || true; }
-  steer_pid=
-  python3 "$repo/bench/steer_meminfo.py" "$work/meminfo" idle
-  [ "$1" = idle ] || { python3 "$repo/bench/steer_meminfo.py" "$work/meminfo" "$1" & steer_pid=$!; }
-}
-
-stop_programs() {
-  local name pid
-  for name in "${!pid_of[@]}"; do
-    pid=${pid_of[$name]}
-    kill "$pid" 2>/dev/null || true
-    # Not our child when the probe started it: wait on /proc instead.
-    for _ in $(seq 50); do
-      xsession_alive "$pid" || break
-      sleep 0.1
-    done
-    kill -9 "$pid" 2>/dev/null || true
-  done
-  pid_of=()
-}
-
-# The wineserver of the prefix, found by the folder it works in, which is
-# named after the prefix's device and inode, so no other Wine session counts.
-wineserver_pid() {
-  local dir pid
-  dir="server-$(stat -c '%D' "$WINEPREFIX")-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX")")"
-  for pid in /proc/[0-9]*; do
-    [[ "$(readlink "$pid/exe" 2>/dev/null)" == */wineserver* ]] || continue
-    [[ "$(readlink "$pid/cwd" 2>/dev/null)" == */"$dir" ]] && { echo "${pid#/proc/}"; return 0; }
-  done
-  return 1
-}
-
-start_display() {
-  xsession_start "$work" 1280x1024x24 "$wm" || exit 1
-  [ "$wine" = 1 ] || return 0
-  # A server that stays for the run, and Wine's own processes up before any
-  # program is timed; the first run in a new prefix also makes it. The
-  # server works in the prefix's folder, so that must exist first.
-  mkdir -p "$WINEPREFIX"
-  wineserver -p
-  wineboot ${new_prefix:+-i} >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
-  new_prefix=
-}
-
-stop_display() {
-  if [ "$wine" = 1 ] && [ -d "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
-  xsession_stop
-}
-
-cleanup() {
-  local status=$?
-  [ -z "$steer_pid" ] || kill "$steer_pid" 2>/dev/null || true
-  stop_programs
-  stop_display
-  rm -rf "$work"
-  exit "$status"
-}
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# launch NAME: starts command_of[NAME] and waits for its window to show
-# title_of[NAME] (to be mapped, when that is empty); sets pid_of[NAME] and
-# launched_ms, the start-up time in ms. Under Wine `wine` execs into the
-# process that runs the .exe, so the pid is that process's.
-launch() {
-  local name=$1
-  local pid ms title=${title_of[$name]:-}
-  local command=(${cpus:+taskset -c "$cpus"} ${runner:+"$runner"} "${command_of[$name]}"
-    ${args_of[$name]:+"${args_of[$name]}"})
-  if [ -n "$probe" ]; then
-    "$probe" ${title:+--title "$title"} --timeout 60 --log "$work/$name.log" -- "${command[@]}" \
-      >"$work/probe.out" || true
-    read -r pid ms <"$work/probe.out"
-  else
-    local start=$EPOCHREALTIME window=
-    "${command[@]}" >>"$work/$name.log" 2>&1 &
-    pid=$!
-    for _ in $(seq 3000); do
-      window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null ||
-        xdotool search --onlyvisible --classname "$name" 2>/dev/null || true)
-      window=${window%%$'\n'*}
-      [ -n "$window" ] && [[ "$(xdotool getwindowname "$window" 2>/dev/null)" == *"$title"* ]] && break
-      window=
-      sleep 0.01
-    done
-    ms=$([ -n "$window" ] && awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN{printf "%.1f", (b-a)*1000}' || echo -)
-  fi
-  pid_of[$name]=$pid
-  if [ "$ms" = - ]; then
-    echo "$name showed no window${title:+ titled *$title*}; its log:" >&2
-    cat "$work/$name.log" >&2
-    exit 1
-  fi
-  launched_ms=$ms
-}
-
-run_ns() { # run time of every live thread in ns, far finer than clock ticks
-  local total=0 ns _ task
-  for task in /proc/"$1"/task/*/schedstat; do
-    read -r ns _ <"$task" 2>/dev/null || continue
-    total=$((total + ns))
-  done
-  echo "$total"
-}
-
-# thread_counts PID: one line per live thread: id, voluntary switches, name.
-thread_counts() {
-  local task count name
-  for task in /proc/"$1"/task/*; do
-    count=$(awk '/^voluntary_ctxt_switches:/{print $2}' "$task/status" 2>/dev/null) || continue
-    name=$(cat "$task/comm" 2>/dev/null) || continue
-    printf '%s\t%s\t%s\n' "${task##*/}" "$count" "$name"
-  done
-}
-
-rss_kib() { awk '/^VmRSS:/{print $2}' "/proc/$1/status"; }
-
-uss_kib() { awk '/^Private_(Clean|Dirty):/{k += $2} END{print k}' "/proc/$1/smaps_rollup"; }
-
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END{print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.2f", a/b; else print "n/a" }'; }
-
-mib() { awk -v k="$1" 'BEGIN{printf "%.1f", k/1024}'; }
-
-# measure_openings: one sample of each first opening, on fresh starts of
-# Dravenquill; appends to open_ms[menu], open_ms[options], open_ms[about].
-measure_openings() {
-  local item kind window ms
-  for item in o:options a:about; do
-    kind=${item#*:}
-    launch dravenquill
-    sleep 1 # idle, as a gauge is when the user first reaches for it
-    window=$(xsession_window "${pid_of[dravenquill]}" 50) || { echo "no window to click" >&2; exit 1; }
-    ms=$("$open_probe" "$window" click3) || { echo "the popup menu did not open" >&2; exit 1; }
-    open_ms[menu]+="$ms "
-    ms=$("$open_probe" "$window" "${item%%:*}") || { echo "the $kind dialog did not open" >&2; exit 1; }
-    open_ms[$kind]+="$ms "
-    stop_programs
-  done
-}
-
-mkdir -p "$work/app"
-names=(dravenquill least)
-declare -A args_of=()
-if [ "$wine" = 1 ]; then
-  export WINEDEBUG=-all WINEARCH=win64
-  export WINEPREFIX=${prefix:-$work/prefix}
-  new_prefix=$([ -d "$WINEPREFIX/drive_c" ] || echo 1)
-  runner=wine
-  # Stripped, as the portable zip ships the program: Wine reads a whole .exe
-  # into memory, debug sections included.
-  strip=$(command -v x86_64-w64-mingw32-strip || true)
-  for exe in "$dravenquill" "$least"; do
-    if [ -n "$strip" ]; then
-      "$strip" -o "$work/app/$(basename "$exe")" "$exe"
-    else
-      cp "$exe" "$work/app/"
-    fi
-  done
-  [ -n "$strip" ] || echo "x86_64-w64-mingw32-strip missing: the programs run unstripped" >&2
-  printf '[Option]\r\nMemoryUnit=2\r\n' >"$work/app/Dravenquill.ini"
-  declare -A command_of=([dravenquill]="$work/app/Dravenquill.exe" [least]="$work/app/LeastWin32.exe")
-  declare -A label_of=([dravenquill]="Dravenquill.exe" [least]="least Win32 program")
-  if [ -n "$before" ]; then
-    mkdir -p "$work/before"
-    if [ -n "$strip" ]; then
-      "$strip" -o "$work/before/Dravenquill.exe" "$before"
-    else
-      cp "$before" "$work/before/Dravenquill.exe"
-    fi
-    printf '[Option]\r\nMemoryUnit=2\r\n' >"$work/before/Dravenquill.ini"
-    names+=(before)
-    command_of[before]="$work/before/Dravenquill.exe"
-    label_of[before]="Dravenquill.exe before"
-  fi
-else
-  export DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=xcb
-  runner=
-  cp "$dravenquill" "$work/app/dravenquill"
-  printf '[Option]\nMemoryUnit=2\n' >"$work/app/dravenquill.ini"
-  names+=(flat)
-  [ -n "$xosview" ] && names+=(xosview)
-  # The flat program from a copy of its own: run from one file, the two
-  # yardsticks would share their code pages and each count none in its USS.
-  cp "$least" "$work/app/dq_flat_window"
-  declare -A command_of=([dravenquill]="$work/app/dravenquill" [least]="$least"
-    [flat]="$work/app/dq_flat_window" [xosview]="$xosview")
-  args_of[flat]=--flat
-  declare -A label_of=([dravenquill]="Dravenquill" [least]="least Qt 6 program"
-    [flat]="flat fillRect program" [xosview]="xosview")
-  if [ -n "$before" ]; then
-    mkdir -p "$work/before"
-    cp "$before" "$work/before/dravenquill"
-    printf '[Option]\nMemoryUnit=2\n' >"$work/before/dravenquill.ini"
-    names+=(before)
-    command_of[before]="$work/before/dravenquill"
-    label_of[before]="Dravenquill before"
-  fi
-fi
-unset WAYLAND_DISPLAY SESSION_MANAGER
-command_of[warmup]=${command_of[least]}
-# What each program's title holds once it shows a reading; Qt names a window
-# after its program before that.
-declare -A title_of=([dravenquill]="%(" [least]="%(" [flat]="%(" [warmup]="%(" [xosview]=""
-  [before]="%(")
-yardsticks=(least)
-[ "$wine" = 1 ] || yardsticks+=(flat)
+prepare_programs
 if [ "${regimes[0]}" != live ]; then
   steer idle
   mount --bind "$work/meminfo" /proc/meminfo
@@ -425,9 +231,9 @@ if [ "$growth" = 1 ]; then
   for minute in $(seq 1 30); do
     sleep 60
     for name in dravenquill least; do
-      rss=$(rss_kib "${pid_of[$name]}")
-      [ "$minute" = 1 ] && first[$name]=$rss
-      echo "minute $minute: $name RSS ${rss} KiB" >&2
+      kib=$(rss_kib "${pid_of[$name]}")
+      [ "$minute" = 1 ] && first[$name]=$kib
+      echo "minute $minute: $name RSS ${kib} KiB" >&2
     done
   done
   echo "| Program | RSS at 1 min (KiB) | RSS at 30 min (KiB) | Change |"
@@ -442,6 +248,8 @@ if [ "$growth" = 1 ]; then
   exit 0
 fi
 
+# Each run's figures, one blank-separated entry per run: keyed REGIME:NAME,
+# by NAME (startup) and by opening (run_open).
 declare -A cpu_ms=() wakeups=() threads=() rss=() uss=() startup=() open_ms=() run_open=()
 for run in $(seq 1 "$runs"); do
   steer "${regimes[0]}"
@@ -451,196 +259,18 @@ for run in $(seq 1 "$runs"); do
   # throwaway start keeps that off whichever program comes first.
   launch warmup
   stop_programs
-  # Rotating the start order keeps cold caches from always hitting one program.
-  order=("${names[@]:$(((run - 1) % ${#names[@]}))}" "${names[@]:0:$(((run - 1) % ${#names[@]}))}")
-  # A start takes ~0.1 s and varies by tens of ms on a busy machine, so each
-  # program starts several times, alone, and the run keeps the median.
-  declare -A starts_of=()
-  for _ in $(seq 1 "$starts"); do
-    for name in "${order[@]}"; do
-      launch "$name"
-      starts_of[$name]+=" $launched_ms"
-      stop_programs
-    done
-  done
-  for name in "${order[@]}"; do
-    launch "$name"
-    starts_of[$name]+=" $launched_ms"
-    # shellcheck disable=SC2086 # a blank-separated list of numbers
-    startup[$name]+=" $(median ${starts_of[$name]})"
-  done
-  echo "run $run/$runs (start order: ${order[*]}):" >&2
-  for name in "${names[@]}"; do
-    echo "  $name: start-up ${startup[$name]##* } ms (of${starts_of[$name]})" >&2
-  done
+  measure_startups "$run"
   for regime in "${regimes[@]}"; do
-    steer "$regime"
-    sleep "$warmup" # every window painted and settled into the regime
-    declare -A before_ns=()
-    for name in "${names[@]}"; do
-      before_ns[$name]=$(run_ns "${pid_of[$name]}")
-      thread_counts "${pid_of[$name]}" >"$work/$name.threads"
-    done
-    server='' server_ns=0
-    if [ "$wine" = 1 ]; then
-      server=$(wineserver_pid || true)
-      [ -z "$server" ] || server_ns=$(run_ns "$server")
-    fi
-    sleep "$seconds"
-    for name in "${names[@]}"; do
-      pid=${pid_of[$name]}
-      ns=$(($(run_ns "$pid") - before_ns[$name]))
-      this_ms=$(awk -v n="$ns" -v s="$seconds" 'BEGIN{printf "%.1f", n/1e6*30/s}')
-      # Switches per second, in all and per thread name (threads of one name
-      # added up); a thread new in the window counts from zero.
-      thread_counts "$pid" | awk -F'\t' -v s="$seconds" -v out="$work/$regime.$name.run$run" '
-        NR == FNR { start[$1] = $2; next }
-        { d = $2 - ($1 in start ? start[$1] : 0); by[$3] += d; total += d }
-        END { for (n in by) printf "%s\t%.1f\n", n, by[n] / s > out; printf "%.1f\n", total / s }' \
-        "$work/$name.threads" - >"$work/wakeups"
-      this_wakeups=$(<"$work/wakeups")
-      this_threads=$(find "/proc/$pid/task" -mindepth 1 -maxdepth 1 | wc -l)
-      this_rss=$(rss_kib "$pid")
-      this_uss=$(uss_kib "$pid")
-      key="$regime:$name"
-      cpu_ms[$key]+="$this_ms "
-      wakeups[$key]+="$this_wakeups "
-      threads[$key]+="$this_threads "
-      rss[$key]+="$this_rss "
-      uss[$key]+="$this_uss "
-      echo "  $regime, $name: CPU ${this_ms} ms / 30 s, ${this_wakeups} wakeups/s," \
-        "${this_threads} threads, RSS ${this_rss} KiB, USS ${this_uss} KiB" >&2
-    done
-    if [ -n "$server" ]; then
-      echo "  wineserver (serves both): $(awk -v n="$(($(run_ns "$server") - server_ns))" -v s="$seconds" \
-        'BEGIN{printf "%.1f", n/1e6*30/s}') ms CPU / 30 s by schedstat" >&2
-    fi
+    measure_regime "$regime" "$run"
   done
   stop_programs
   steer "${regimes[0]}"
-  if [ "$opens" -gt 0 ]; then
-    open_ms=()
-    for _ in $(seq 1 "$opens"); do measure_openings; done
-    for kind in menu options about; do
-      # shellcheck disable=SC2086 # a blank-separated list of numbers
-      run_open[$kind]+=" $(median ${open_ms[$kind]})"
-    done
-    echo "  first openings, ms: menu ${open_ms[menu]}; options ${open_ms[options]};" \
-      "about ${open_ms[about]}" >&2
-  fi
+  [ "$opens" -eq 0 ] || measure_run_openings
   stop_display
 done
 
-# paired A B: the median of the runs' ratios A/B and their range, from two
-# blank-separated lists in run order.
-paired() {
-  awk -v a="$1" -v b="$2" 'BEGIN{ n = split(a, x, " "); split(b, y, " ");
-    for (i = 1; i <= n; i++) print (y[i] > 0 ? x[i] / y[i] : 0) }' | sort -g |
-    awk '{ v[NR] = $1 } END{ m = (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2);
-      printf "%.2f (%.2f–%.2f)", m, v[1], v[NR] }'
-}
-ratio_of() { paired "$1" "$2" | cut -d' ' -f1; } # the median alone
-med() { median $1; }
-
-declare -A med_start=()
-for name in "${names[@]}"; do
-  # shellcheck disable=SC2086 # the lists are blank-separated numbers
-  med_start[$name]=$(median ${startup[$name]})
-done
-
-columns="| Program | CPU ms / 30 s |" rule="|---|---:|"
-for y in "${yardsticks[@]}"; do columns+=" × ${label_of[$y]} |" rule+="---:|"; done
-columns+=" Wakeups/s |" rule+="---:|"
-for y in "${yardsticks[@]}"; do columns+=" × ${label_of[$y]} |" rule+="---:|"; done
-columns+=" Threads | RSS MiB | × least | USS MiB | × least |" rule+="---:|---:|---:|---:|---:|"
-for regime in "${regimes[@]}"; do
-  echo "Regime: $regime"
-  echo
-  echo "$columns"
-  echo "$rule"
-  for name in "${names[@]}"; do
-    key="$regime:$name"
-    line="| ${label_of[$name]} | $(printf '%.0f' "$(med "${cpu_ms[$key]}")") |"
-    for y in "${yardsticks[@]}"; do line+=" $(paired "${cpu_ms[$key]}" "${cpu_ms[$regime:$y]}") |"; done
-    line+=" $(printf '%.1f' "$(med "${wakeups[$key]}")") |"
-    for y in "${yardsticks[@]}"; do line+=" $(paired "${wakeups[$key]}" "${wakeups[$regime:$y]}") |"; done
-    line+=" $(tr -s ' ' / <<<"${threads[$key]% }") |"
-    line+=" $(mib "$(med "${rss[$key]}")") | $(paired "${rss[$key]}" "${rss[$regime:least]}") |"
-    line+=" $(mib "$(med "${uss[$key]}")") | $(paired "${uss[$key]}" "${uss[$regime:least]}") |"
-    echo "$line"
-  done
-  echo
-done
-echo "Threads are listed per run."
-echo
-
-# Where the wakeups come from: per thread name, the median of the runs.
-wake_regime=title
-[[ " ${regimes[*]} " == *" title "* ]] || wake_regime=${regimes[0]}
-echo "Wakeups/s per thread, regime $wake_regime (median of runs):"
-echo
-echo "| Program | Thread | Wakeups/s |"
-echo "|---|---|---:|"
-for name in "${names[@]}"; do
-  cat "$work/$wake_regime.$name".run* 2>/dev/null | awk -F'\t' -v runs="$runs" '
-    { v[$1] = v[$1] " " $2 }
-    END { for (n in v) { c = split(v[n], x, " "); for (i = c + 1; i <= runs; i++) x[i] = 0;
-      for (i = 1; i <= runs; i++) for (j = i + 1; j <= runs; j++) if (x[j] < x[i]) { t = x[i]; x[i] = x[j]; x[j] = t }
-      printf "%s\t%.1f\n", n, (runs % 2 ? x[(runs + 1) / 2] : (x[runs / 2] + x[runs / 2 + 1]) / 2) } }' |
-    sort -t$'\t' -k2,2gr | while IFS=$'\t' read -r thread rate; do
-      echo "| ${label_of[$name]} | $thread | $rate |"
-    done
-done
-echo
-
-echo "| Program | Start-up ms | × least |"
-echo "|---|---:|---:|"
-for name in "${names[@]}"; do
-  printf '| %s | %.0f | %s |\n' "${label_of[$name]}" "${med_start[$name]}" \
-    "$(paired "${startup[$name]}" "${startup[least]}")"
-done
-if [ "$opens" -gt 0 ]; then
-  echo
-  echo "| ${label_of[dravenquill]}, first opening | ms (median of runs) | runs |"
-  echo "|---|---:|---|"
-  for kind in menu options about; do
-    # shellcheck disable=SC2086
-    printf '| %s | %.1f |%s |\n' "$kind" "$(median ${run_open[$kind]})" "${run_open[$kind]}"
-  done
-fi
-echo
-echo "Medians of $runs runs, ratios paired within runs (lowest–highest); each regime ${warmup} s" \
-  "settling, then ${seconds} s measured; all programs at once on" \
-  "Xvfb${wm:+ + openbox}${runner:+ under $(wine --version 2>/dev/null)};" \
-  "${cpus:+CPUs $cpus of }$(nproc --all) cores, $(uname -r)."
-echo "Command: $command_line"
-echo
-
-verdict() { awk -v a="$1" -v f="$2" 'BEGIN{print (a <= f ? "met" : "NOT met")}'; }
-target() { # target REGIME MEASURE YARDSTICK LIMIT TEXT
-  local -n values=$2
-  [ -n "${values[$1:dravenquill]:-}" ] || return 0
-  local r
-  r=$(ratio_of "${values[$1:dravenquill]}" "${values[$1:$3]}")
-  echo "- $5: ${r}× (≤ $4): $(verdict "$r" "$4")"
-}
-echo "Targets (paired medians):"
-if [ "$wine" = 1 ]; then
-  target idle cpu_ms least 1.0 "idle CPU × least Win32 program"
-  target idle wakeups least 1.05 "idle wakeups × least Win32 program"
-else
-  target bar cpu_ms flat 1.5 "bar moving: CPU × flat fillRect program"
-  target bar wakeups flat 1.2 "bar moving: wakeups × flat fillRect program"
-  target title cpu_ms least 1.0 "title changing: CPU × least Qt program"
-  target title wakeups least 1.0 "title changing: wakeups × least Qt program"
-  target idle cpu_ms least 0.85 "nothing changing: CPU × least Qt program"
-  if [ -n "${wakeups[idle:dravenquill]:-}" ]; then
-    w=$(med "${wakeups[idle:dravenquill]}")
-    echo "- nothing changing: ${w} wakeups/s (≤ 10.5, 1.05 × the tick): $(verdict "$w" 10.5)"
-  fi
-  memory_regime=${regimes[0]}
-  target "$memory_regime" rss least 1.05 "RSS ($memory_regime) × least Qt program"
-  target "$memory_regime" uss least 1.05 "USS ($memory_regime) × least Qt program"
-  r=$(ratio_of "${startup[dravenquill]}" "${startup[least]}")
-  echo "- start-up to a titled window × least Qt program: ${r}× (≤ 1.0): $(verdict "$r" 1.0)"
-fi
+report_regimes
+report_wakeups
+report_startup
+report_conditions
+report_targets
