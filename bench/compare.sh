@@ -4,7 +4,8 @@
 # window whose bar is two fillRect calls) and, when installed, xosview, all on
 # one headless X server at the same time, each run on a fresh server. With
 # --wine, the Windows program next to the least Win32 program doing that job
-# (bench/win32), both under Wine.
+# (bench/win32), plain and passing the bar's state at every tick as the
+# Windows program does, all under Wine.
 #
 # Usage: bench/compare.sh [--runs N] [--seconds S] [--warmup S] [--starts K]
 #                         [--opens K] [--no-wm] [--short] [--growth]
@@ -34,11 +35,12 @@
 #               machine with that many cores
 #   --growth    instead of the comparison: one 30-minute run of Dravenquill
 #               (the least program beside it for reference), RSS at 1 and 30 min
-#   --wine      the Windows programs (Dravenquill.exe and LeastWin32.exe) under
-#               Wine, stripped as the portable zip ships the program; the
-#               probes come from <repo>/build. Always with openbox:
-#               without a window manager Wine waits out a timeout whenever a
-#               window is hidden.
+#   --wine      the Windows programs under Wine: Dravenquill.exe, LeastWin32.exe
+#               and LeastWin32.exe --state (the bar's state passed at every
+#               tick, as Dravenquill.exe does), stripped as the portable zip
+#               ships the program; the probes come from <repo>/build. Always
+#               with openbox: without a window manager Wine waits out a
+#               timeout whenever a window is hidden.
 #   --prefix D  the Wine prefix to use, made with wineboot -i if missing
 #               (default: a fresh one in a temporary folder, ~15 s more)
 #   --before P  also runs the program file P (an earlier build of dravenquill,
@@ -63,7 +65,7 @@
 #              library data it wrote to).
 #              Under Wine all of them are those of the Linux process that runs
 #              the .exe (the pid `wine` execs into). The wineserver and Wine's
-#              own background processes serve both programs; the wineserver's
+#              own background processes serve every program; the wineserver's
 #              CPU over the window is printed per run for context only.
 #   Start-up   exec to the first load title ("..%(..") on the program's first
 #              mapped top-level window, from the X server's MapNotify and

@@ -121,6 +121,12 @@ report_targets() {
   if [ "$wine" = 1 ]; then
     target idle cpu_ms least 1.0 "idle CPU × least Win32 program"
     target idle wakeups least 1.05 "idle wakeups × least Win32 program"
+    # No target: how much of the difference the bar's state accounts for.
+    if [ -n "${cpu_ms[idle:dravenquill]:-}" ]; then
+      r=$(ratio_of "${cpu_ms[idle:dravenquill]}" "${cpu_ms[idle:state]}")
+      echo "- idle CPU × least Win32 program --state, which passes the bar's state at every" \
+        "tick as the program does: ${r}× (no target; 1.0 when the state is all the difference)"
+    fi
   else
     target bar cpu_ms flat 1.5 "bar moving: CPU × flat fillRect program"
     target bar wakeups flat 1.2 "bar moving: wakeups × flat fillRect program"

@@ -163,7 +163,7 @@ measure_regime() {
       "${this_threads} threads, RSS ${this_rss} KiB, USS ${this_uss} KiB" >&2
   done
   if [ -n "$server" ]; then
-    echo "  wineserver (serves both): $(awk -v n="$(($(run_ns "$server") - server_ns))" -v s="$seconds" \
+    echo "  wineserver (serves every program): $(awk -v n="$(($(run_ns "$server") - server_ns))" -v s="$seconds" \
       'BEGIN{printf "%.1f", n/1e6*30/s}') ms CPU / 30 s by schedstat" >&2
   fi
 }

@@ -73,8 +73,15 @@ prepare_programs() {
     copy_exe "$least" "$work/app/$(basename "$least")"
     [ -n "$strip" ] || echo "x86_64-w64-mingw32-strip missing: the programs run unstripped" >&2
     printf '[Option]\r\nMemoryUnit=2\r\n' >"$work/app/Dravenquill.ini"
-    command_of=([dravenquill]="$work/app/Dravenquill.exe" [least]="$work/app/LeastWin32.exe")
-    label_of=([dravenquill]="Dravenquill.exe" [least]="least Win32 program")
+    # The state program from a copy of its own, for the reason the flat
+    # program has one on Linux.
+    cp "$work/app/LeastWin32.exe" "$work/app/LeastWin32-state.exe"
+    names+=(state)
+    command_of=([dravenquill]="$work/app/Dravenquill.exe" [least]="$work/app/LeastWin32.exe"
+      [state]="$work/app/LeastWin32-state.exe")
+    args_of[state]=--state
+    label_of=([dravenquill]="Dravenquill.exe" [least]="least Win32 program"
+      [state]="least Win32 program --state")
     if [ -n "$before" ]; then
       mkdir -p "$work/before"
       copy_exe "$before" "$work/before/Dravenquill.exe"
@@ -111,8 +118,8 @@ prepare_programs() {
   command_of[warmup]=${command_of[least]}
   # What each program's title holds once it shows a reading; Qt names a window
   # after its program before that.
-  title_of=([dravenquill]="%(" [least]="%(" [flat]="%(" [warmup]="%(" [xosview]=""
-    [before]="%(")
+  title_of=([dravenquill]="%(" [least]="%(" [flat]="%(" [state]="%(" [warmup]="%("
+    [xosview]="" [before]="%(")
   yardsticks=(least)
-  [ "$wine" = 1 ] || yardsticks+=(flat)
+  if [ "$wine" = 1 ]; then yardsticks+=(state); else yardsticks+=(flat); fi
 }

@@ -4,8 +4,13 @@
 // the load with the amounts in MB in the title, set only when it changes. No
 // settings, no menus, no icon, no taskbar progress, no COM.
 //
-// Built by the Windows build as LeastWin32.exe; bench/compare.sh runs it
-// beside Dravenquill.exe under Wine (--wine).
+// With --state it also passes the bar's state (PBM_SETSTATE, PBST_NORMAL) to
+// the control at every tick, before its position, as the Windows program does;
+// nothing else differs. That prices the one thing the program's design makes
+// it do at every tick beyond this program.
+//
+// Built by the Windows build as LeastWin32.exe; bench/compare.sh runs it, plain
+// and with --state, beside Dravenquill.exe under Wine (--wine).
 // The control header needs the base header first.
 // clang-format off
 #include <windows.h>
@@ -18,6 +23,7 @@ constexpr UINT_PTR TimerId = 1;
 constexpr DWORD Style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 HWND Bar = nullptr;
+bool PassState = false; // --state
 wchar_t Shown[64] = {};
 
 // Appends value in decimal; ASCII digits are the same in UTF-16.
@@ -45,6 +51,9 @@ void Tick(HWND window) {
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof(status);
   ::GlobalMemoryStatusEx(&status);
+  if (PassState) {
+    ::SendMessageW(Bar, PBM_SETSTATE, PBST_NORMAL, 0);
+  }
   ::SendMessageW(Bar, PBM_SETPOS, status.dwMemoryLoad, 0);
   wchar_t title[64];
   wchar_t *out = Append(title, status.dwMemoryLoad);
@@ -84,7 +93,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 } // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int showCommand) {
+  PassState = ::lstrcmpW(arguments, L"--state") == 0;
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS};
   ::InitCommonControlsEx(&controls);
 
