@@ -6,8 +6,7 @@
 //
 // With --state it also passes the bar's state (PBM_SETSTATE, PBST_NORMAL) to
 // the control at every tick, before its position, as the Windows program does;
-// nothing else differs. That prices the one thing the program's design makes
-// it do at every tick beyond this program.
+// nothing else differs, so what that message costs is measured on its own.
 //
 // Built by the Windows build as LeastWin32.exe; bench/compare.sh runs it, plain
 // and with --state, beside Dravenquill.exe under Wine (--wine).
