@@ -7,6 +7,24 @@
 
 #include <windows.h>
 
+namespace {
+
+// Takes the next message and dispatches it; false once the loop is to end.
+// Its own function, never inlined into the loop: user32 is delay-loaded, so
+// each of its entries is bound on its first call, and GCC reads an import's
+// address once before a loop that calls it. A loop in line would keep the
+// binding stub's address and look the three functions up again at every
+// message, ten ticks a second for the program's life.
+[[gnu::noinline]] bool DispatchNextMessage(MSG &message) {
+  if (::GetMessageW(&message, nullptr, 0, 0) <= 0)
+    return false;
+  ::TranslateMessage(&message);
+  ::DispatchMessageW(&message);
+  return true;
+}
+
+} // namespace
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   // Before anything loads a DLL beyond kernel32 and the C runtime (the rest
   // are delay-loaded), so none is taken from the program's folder.
@@ -19,9 +37,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     MSG message;
     // The loop ends with the window: closing it destroys it, and nothing is
     // asked or written.
-    while (mainWindow.Handle() != nullptr && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
+    while (mainWindow.Handle() != nullptr && DispatchNextMessage(message)) {
     }
   } catch (const std::exception &error) {
     // Only a window that could not be made at all ends up here.
