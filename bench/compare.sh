@@ -191,7 +191,7 @@ fi
 probe="$probes/dq_map_probe"
 open_probe="$probes/dq_open_probe"
 for f in "$dravenquill" "$least"; do
-  [ -f "$f" ] || { echo "not built: $f (build $build first)" >&2; exit 2; }
+  [ -f "$f" ] || { echo "not built: $f (configure $build with -DBUILD_TESTING=ON and build it first)" >&2; exit 2; }
 done
 [ -x "$probe" ] || probe=
 if [ ! -x "$open_probe" ] && [ "$opens" -gt 0 ]; then
