@@ -77,6 +77,11 @@ void TProgressBar::ApplyDescription() {
 }
 
 void TProgressBar::SetPosition(std::int32_t position) {
+  // Every message to the bar passes its accessibility annotation first; a
+  // steady load, as on almost every tick, leaves the control alone.
+  if (position == CurrentPosition)
+    return;
+  CurrentPosition = position;
   ::SendMessageW(Window, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 

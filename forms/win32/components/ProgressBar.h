@@ -26,7 +26,8 @@ public:
   // Whether the accessible description names the colour stage; off, it is
   // empty. Off until set.
   void SetStageDescribed(bool described);
-  // Passed to the control on every call; the control repaints only a change.
+  // Passed to the control when it differs from the last one passed (the
+  // control starts at 0), so a steady load sends it nothing.
   void SetPosition(std::int32_t position) override;
 
 private:
@@ -34,6 +35,7 @@ private:
 
   HWND Window = nullptr;
   TProgressBarState CurrentState = TProgressBarState::pbsNormal;
+  std::int32_t CurrentPosition = 0;
   bool StageDescribed = false;
 };
 

@@ -10,7 +10,10 @@
 #include "forms/win32/Application.h"
 #include "forms/win32/ResourceIds.h"
 
+#include <algorithm>
 #include <commctrl.h>
+#include <utility>
+#include <vector>
 
 namespace dq {
 namespace {
@@ -150,6 +153,15 @@ LRESULT CALLBACK RecordBarState(HWND window, UINT message, WPARAM wParam, LPARAM
   return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
+// The bar's state and position messages, in order, as (message, wParam).
+LRESULT CALLBACK RecordBarMessages(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR, DWORD_PTR messages) {
+  if (message == PBM_SETSTATE || message == PBM_SETPOS)
+    reinterpret_cast<std::vector<std::pair<UINT, WPARAM>> *>(messages)->emplace_back(message,
+                                                                                     wParam);
+  return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
 TEST_F(Win32MainForm, AsksTheBarForTheColourOfTheLoad) {
   // Wine draws every state alike, so what the form asked the control for is
   // what is checked: normal 1, error 2, paused 3, one load for each.
@@ -166,6 +178,27 @@ TEST_F(Win32MainForm, AsksTheBarForTheColourOfTheLoad) {
     EXPECT_EQ(states.back(), test.State) << "load " << test.Load;
   }
   ::RemoveWindowSubclass(Bar(), RecordBarState, 1);
+}
+
+TEST_F(Win32MainForm, SteadyTicksPassTheStateAndMoveTheBarOnlyOnAChange) {
+  Open();
+  ASSERT_TRUE(test::PumpUntil([&] { return !Title().empty(); }));
+  std::vector<std::pair<UINT, WPARAM>> messages;
+  ASSERT_TRUE(
+      ::SetWindowSubclass(Bar(), RecordBarMessages, 1, reinterpret_cast<DWORD_PTR>(&messages)));
+  test::PumpFor(300ms);
+  ASSERT_GE(messages.size(), 2U) << "no tick in 300 ms";
+  for (const auto &[message, value] : messages) {
+    EXPECT_EQ(message, static_cast<UINT>(PBM_SETSTATE)) << "a steady load moved the bar";
+    EXPECT_EQ(value, static_cast<WPARAM>(PBST_NORMAL));
+  }
+
+  messages.clear();
+  TickWithLoad(58);
+  const std::pair<UINT, WPARAM> moved{PBM_SETPOS, 58};
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), moved), 1);
+  EXPECT_EQ(BarPosition(), 58);
+  ::RemoveWindowSubclass(Bar(), RecordBarMessages, 1);
 }
 
 TEST_F(Win32MainForm, TicksGoOnWhileAMenuADialogOrAMessageBoxIsOpen) {
