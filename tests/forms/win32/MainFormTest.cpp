@@ -186,8 +186,8 @@ TEST_F(Win32MainForm, SteadyTicksPassTheStateAndMoveTheBarOnlyOnAChange) {
   std::vector<std::pair<UINT, WPARAM>> messages;
   ASSERT_TRUE(
       ::SetWindowSubclass(Bar(), RecordBarMessages, 1, reinterpret_cast<DWORD_PTR>(&messages)));
-  test::PumpFor(300ms);
-  ASSERT_GE(messages.size(), 2U) << "no tick in 300 ms";
+  // Three steady ticks, however long a busy machine takes for them.
+  ASSERT_TRUE(test::PumpUntil([&] { return messages.size() >= 3; })) << messages.size();
   for (const auto &[message, value] : messages) {
     EXPECT_EQ(message, static_cast<UINT>(PBM_SETSTATE)) << "a steady load moved the bar";
     EXPECT_EQ(value, static_cast<WPARAM>(PBST_NORMAL));
