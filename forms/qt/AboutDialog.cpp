@@ -6,6 +6,7 @@
 #include "forms/qt/components/FocusRing.h"
 #include "forms/qt/components/LinkLabel.h"
 #include "forms/qt/components/Utf8.h"
+#include "forms/qt/components/WindowIcon.h"
 #include "settings/ProgramWords.h"
 #include "ui_AboutDialog.h"
 
@@ -49,6 +50,7 @@ TAbout::TAbout(QWidget *owner)
   OK->setFocus(Qt::OtherFocusReason);
 
   FormCreate();
+  GiveWindowIcon(*this);
 }
 
 TAbout::~TAbout() = default;

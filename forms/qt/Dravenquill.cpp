@@ -7,8 +7,8 @@
 #include "forms/qt/Application.h"
 #include "forms/qt/MainForm.h"
 #include "forms/qt/components/PlatformStart.h"
+#include "forms/qt/components/WindowIcon.h"
 #include "platform/linux/QtPlatform.h"
-#include "resources/AppIcon.h"
 
 #include <algorithm>
 #include <string>
@@ -49,12 +49,9 @@ int main(int argc, char *argv[]) {
   platformStart.Started();
 
   dq::TMain mainWindow;
-  // The icon goes to the X server as one window property. Given before
-  // the window exists, Qt writes it when it creates the window and again as
-  // the widget's own; given to the created window before it maps, it is
-  // written once, and the window manager reads it once.
-  static_cast<void>(mainWindow.winId()); // creates the window, unmapped
-  QApplication::setWindowIcon(dq::WindowIcon());
+  // The icon goes to the X server as one window property, written once,
+  // before the window first maps.
+  dq::GiveWindowIcon(mainWindow);
   mainWindow.show();
   dq::TApplication::exec();
   return 0;

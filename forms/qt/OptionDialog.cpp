@@ -8,6 +8,7 @@
 #include "forms/qt/components/FocusRing.h"
 #include "forms/qt/components/SpinEdit.h"
 #include "forms/qt/components/Utf8.h"
+#include "forms/qt/components/WindowIcon.h"
 #include "gauge/MemoryUnits.h"
 #include "ui_OptionDialog.h"
 
@@ -66,6 +67,7 @@ TOption::TOption(QWidget *owner, const TOptionValues &values)
   connect(Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
   FormCreate(values);
+  GiveWindowIcon(*this);
 }
 
 TOption::~TOption() = default;

@@ -1,6 +1,7 @@
 #include "forms/qt/components/DesktopActions.h"
 
 #include "forms/qt/components/FocusRing.h"
+#include "forms/qt/components/WindowIcon.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -58,6 +59,7 @@ void ShowWarningBox(QWidget *owner, const QString &text, const QString &caption)
   }
   QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
   TFocusRing::Attach(box);
+  GiveWindowIcon(box);
   box.exec();
 }
 

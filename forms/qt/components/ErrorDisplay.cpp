@@ -1,6 +1,7 @@
 #include "forms/qt/components/ErrorDisplay.h"
 
 #include "forms/qt/components/FocusRing.h"
+#include "forms/qt/components/WindowIcon.h"
 #include "settings/ErrorText.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ void ShowCriticalBox(const QString &text, const QString &caption) {
   }
   QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
   TFocusRing::Attach(box);
+  GiveWindowIcon(box);
   box.exec();
 }
 

@@ -9,6 +9,7 @@
 #include "forms/qt/components/DialogPlacement.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QTest>
@@ -68,6 +69,22 @@ private slots:
     // Widened only where a text needs it; never smaller than designed.
     QCOMPARE(size.height(), designSize.height());
     QVERIFY(size.width() >= designSize.width());
+  }
+
+  // Each window carries the program's icon (16 to 48 px) on its own native
+  // window, and nothing else inherits it: the application has none.
+  void CarriesTheProgramIcon_data() { AddKinds(); }
+  void CarriesTheProgramIcon() {
+    QFETCH(QString, kind);
+    TMainOnFixture fixture;
+    QList<QSize> sizes;
+    RunDialog(kind, fixture, [&](QDialog &shown) {
+      QVERIFY(shown.windowHandle() != nullptr);
+      sizes = shown.windowHandle()->icon().availableSizes();
+    });
+    const QList<QSize> expected{{16, 16}, {24, 24}, {32, 32}, {48, 48}};
+    QCOMPARE(sizes, expected);
+    QVERIFY(QApplication::windowIcon().isNull());
   }
 
   void TakesStayOnTopFromTheMainWindow_data() {

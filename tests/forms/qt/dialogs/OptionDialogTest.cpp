@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QMessageBox>
+#include <QWindow>
 
 using dq::TOption;
 using dq::TOptionValues;
@@ -260,6 +261,7 @@ private slots:
     QString boxText;
     QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
     int boxButtons = 0;
+    QList<QSize> boxIconSizes;
     bool openAfterBox = false;
     WhenModal<TOption>([&](TOption &shown) {
       WhenModal<QMessageBox>([&](QMessageBox &box) {
@@ -268,6 +270,9 @@ private slots:
         boxText = box.text();
         boxIcon = box.icon();
         boxButtons = static_cast<int>(box.buttons().size());
+        if (box.windowHandle() != nullptr) {
+          boxIconSizes = box.windowHandle()->icon().availableSizes();
+        }
         QTest::keyClick(&box, Qt::Key_Return);
       });
       QTest::keyClick(shown.MemoryShowUnit, Qt::Key_Return);
@@ -281,6 +286,8 @@ private slots:
                           "バーの色が赤に変わる値は黄になる値より高く設定しなければいけません。"));
     QCOMPARE(boxIcon, QMessageBox::Warning);
     QCOMPARE(boxButtons, 1);
+    const QList<QSize> programIcon{{16, 16}, {24, 24}, {32, 32}, {48, 48}};
+    QCOMPARE(boxIconSizes, programIcon);
     QVERIFY(openAfterBox);
   }
 
