@@ -114,7 +114,7 @@ target() { # target REGIME MEASURE YARDSTICK LIMIT TEXT
   echo "- $5: ${r}× (≤ $4): $(verdict "$r" "$4")"
 }
 
-# report_targets: the issue's targets, each a paired median against its limit.
+# report_targets: the performance targets, each a paired median against its limit.
 report_targets() {
   local w r memory_regime
   echo "Targets (paired medians):"
