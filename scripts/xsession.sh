@@ -11,7 +11,9 @@
 #     screen; KWin, Mutter and xfwm4 get a private session bus of their own.
 #     Logs go to WORK.
 # xsession_stop
-#     Ends what xsession_start started; safe to call twice.
+#     Ends what xsession_start started, the window manager before its X
+#     server; safe to call twice. Leaves the window manager's exit status in
+#     xsession_wm_status (143 when SIGTERM ended it).
 # xsession_alive PID
 #     True while process PID runs (not ended, not a zombie).
 # xsession_window PID [TENTHS]
@@ -57,6 +59,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/tools.sh"
 export LC_ALL=C.UTF-8
 
 xsession_pids=()
+xsession_wm_pid=
+xsession_wm_status=
 
 xsession_start() {
   local work=$1 size=$2 wm=${3:-} number
@@ -111,7 +115,7 @@ xsession_start() {
     pid=$!
     xsession_pids+=("$pid")
     for _ in $(seq 150); do
-      xsession_wm_ready && return 0
+      xsession_wm_ready && { xsession_wm_pid=$pid; return 0; }
       xsession_alive "$pid" || break
       sleep 0.1
     done
@@ -137,18 +141,31 @@ xsession_scratch_end() {
 }
 
 xsession_stop() {
-  local pid
-  for pid in "${xsession_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  # Fluxbox, for one, can hold off SIGTERM for a while.
-  for pid in "${xsession_pids[@]}"; do
+  local pid index
+  # The last started first, each gone before the next is asked: the window
+  # manager ends while its X server is still there. Left to lose its server,
+  # kwin_x11 crashes, and its crash handler starts a new kwin_x11 a second
+  # later on the same display number, which by then may be another session's,
+  # whose window manager the new one replaces.
+  for ((index = ${#xsession_pids[@]} - 1; index >= 0; index--)); do
+    pid=${xsession_pids[index]}
+    kill "$pid" 2>/dev/null || true
+    # Fluxbox, for one, can hold off SIGTERM for a while.
     for _ in $(seq 50); do
       xsession_alive "$pid" || break
       sleep 0.1
     done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    # Only a process still there: an ended one's number may be another's by now.
+    if xsession_alive "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
+    if [ "$pid" = "$xsession_wm_pid" ]; then
+      xsession_wm_status=0
+      wait "$pid" 2>/dev/null || xsession_wm_status=$?
+    else
+      wait "$pid" 2>/dev/null || true
+    fi
   done
   xsession_pids=()
+  xsession_wm_pid=
 }
 
 # The check window comes first: openbox, for one, lists what it supports in

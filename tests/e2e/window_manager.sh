@@ -79,4 +79,13 @@ check_dialog o 'オプション'
 check_dialog a 'バージョン情報'
 
 xsession_alive "$app_pid" || fail "the program ended"
+kill "$app_pid"
+wait "$app_pid" || true
+app_pid=
+# A window manager that crashes on the way out may start itself again (KWin
+# does, a second later, on the same display number), so a crash fails here.
+xsession_stop
+case $xsession_wm_status in
+  132 | 134 | 135 | 136 | 139) fail "$wm crashed as its session ended (status $xsession_wm_status)" ;;
+esac
 echo "PASS ($wm)"
