@@ -50,13 +50,8 @@ app_pid=
 
 stop_program() {
   [ -n "$app_pid" ] || return 0
-  kill "$app_pid" 2>/dev/null || true
-  # Started by the probe, not a child of this shell: wait on /proc.
-  for _ in $(seq 50); do
-    xsession_alive "$app_pid" || break
-    sleep 0.1
-  done
-  kill -9 "$app_pid" 2>/dev/null || true
+  # Started by the probe, not a child of this shell.
+  xsession_end "$app_pid"
   app_pid=
 }
 

@@ -14,6 +14,9 @@
 #     Ends what xsession_start started, the window manager before its X
 #     server; safe to call twice. Leaves the window manager's exit status in
 #     xsession_wm_status (143 when SIGTERM ended it).
+# xsession_end PID
+#     Asks process PID to end (SIGTERM), waits up to 5 s for it, then kills
+#     it if it is still there. Works for processes of any parent.
 # xsession_alive PID
 #     True while process PID runs (not ended, not a zombie).
 # xsession_window PID [TENTHS]
@@ -149,14 +152,7 @@ xsession_stop() {
   # whose window manager the new one replaces.
   for ((index = ${#xsession_pids[@]} - 1; index >= 0; index--)); do
     pid=${xsession_pids[index]}
-    kill "$pid" 2>/dev/null || true
-    # Fluxbox, for one, can hold off SIGTERM for a while.
-    for _ in $(seq 50); do
-      xsession_alive "$pid" || break
-      sleep 0.1
-    done
-    # Only a process still there: an ended one's number may be another's by now.
-    if xsession_alive "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
+    xsession_end "$pid"
     if [ "$pid" = "$xsession_wm_pid" ]; then
       xsession_wm_status=0
       wait "$pid" 2>/dev/null || xsession_wm_status=$?
@@ -194,6 +190,18 @@ xsession_close() {
 
 # True while process PID runs; a child that has ended is a zombie until waited
 # for, and kill -0 would still reach it.
+xsession_end() {
+  kill "$1" 2>/dev/null || true
+  # Fluxbox, for one, can hold off SIGTERM for a while. Waited for on /proc,
+  # so a process this shell did not start counts too.
+  for _ in $(seq 50); do
+    xsession_alive "$1" || return 0
+    sleep 0.1
+  done
+  # Only a process still there: an ended one's number may be another's by now.
+  if xsession_alive "$1"; then kill -KILL "$1" 2>/dev/null || true; fi
+}
+
 xsession_alive() {
   [ -e "/proc/$1" ] && [ "$(awk '/^State:/{print $2}' "/proc/$1/status" 2>/dev/null)" != Z ]
 }

@@ -19,16 +19,10 @@ steer() {
 }
 
 stop_programs() {
-  local name pid
+  local name
   for name in "${!pid_of[@]}"; do
-    pid=${pid_of[$name]}
-    kill "$pid" 2>/dev/null || true
-    # Not our child when the probe started it: wait on /proc instead.
-    for _ in $(seq 50); do
-      xsession_alive "$pid" || break
-      sleep 0.1
-    done
-    kill -9 "$pid" 2>/dev/null || true
+    # Not our child when the probe started it.
+    xsession_end "${pid_of[$name]}"
   done
   pid_of=()
 }
