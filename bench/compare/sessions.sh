@@ -61,6 +61,9 @@ copy_exe() {
 # yardsticks for the programs of this comparison, each run from a copy in
 # $work with the settings it needs beside it; under Wine also the prefix.
 prepare_programs() {
+  # Dravenquill's copies (the current build and --before's) differ by system
+  # in their file name, the settings file's line ends and how they are copied.
+  local file settings copy=cp label
   mkdir -p "$work/app"
   names=(dravenquill least)
   if [ "$wine" = 1 ]; then
@@ -69,50 +72,42 @@ prepare_programs() {
     new_prefix=$([ -d "$WINEPREFIX/drive_c" ] || echo 1)
     runner=wine
     strip=$(command -v x86_64-w64-mingw32-strip || true)
-    copy_exe "$dravenquill" "$work/app/$(basename "$dravenquill")"
-    copy_exe "$least" "$work/app/$(basename "$least")"
     [ -n "$strip" ] || echo "x86_64-w64-mingw32-strip missing: the programs run unstripped" >&2
-    printf '[Option]\r\nMemoryUnit=2\r\n' >"$work/app/Dravenquill.ini"
+    file=Dravenquill.exe settings='[Option]\r\nMemoryUnit=2\r\n' copy=copy_exe label=Dravenquill.exe
+    copy_exe "$least" "$work/app/$(basename "$least")"
     # The state program from a copy of its own, for the reason the flat
     # program has one on Linux.
     cp "$work/app/LeastWin32.exe" "$work/app/LeastWin32-state.exe"
     names+=(state)
-    command_of=([dravenquill]="$work/app/Dravenquill.exe" [least]="$work/app/LeastWin32.exe"
-      [state]="$work/app/LeastWin32-state.exe")
+    command_of=([least]="$work/app/LeastWin32.exe" [state]="$work/app/LeastWin32-state.exe")
     args_of[state]=--state
-    label_of=([dravenquill]="Dravenquill.exe" [least]="least Win32 program"
-      [state]="least Win32 program --state")
-    if [ -n "$before" ]; then
-      mkdir -p "$work/before"
-      copy_exe "$before" "$work/before/Dravenquill.exe"
-      printf '[Option]\r\nMemoryUnit=2\r\n' >"$work/before/Dravenquill.ini"
-      names+=(before)
-      command_of[before]="$work/before/Dravenquill.exe"
-      label_of[before]="Dravenquill.exe before"
-    fi
+    label_of=([least]="least Win32 program" [state]="least Win32 program --state")
   else
     export DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=xcb
     runner=
-    cp "$dravenquill" "$work/app/dravenquill"
-    printf '[Option]\nMemoryUnit=2\n' >"$work/app/dravenquill.ini"
+    file=dravenquill settings='[Option]\nMemoryUnit=2\n' label=Dravenquill
     names+=(flat)
     [ -n "$xosview" ] && names+=(xosview)
     # The flat program from a copy of its own: run from one file, the two
     # yardsticks would share their code pages and each count none in its USS.
     cp "$least" "$work/app/dq_flat_window"
-    command_of=([dravenquill]="$work/app/dravenquill" [least]="$least"
-      [flat]="$work/app/dq_flat_window" [xosview]="$xosview")
+    command_of=([least]="$least" [flat]="$work/app/dq_flat_window" [xosview]="$xosview")
     args_of[flat]=--flat
-    label_of=([dravenquill]="Dravenquill" [least]="least Qt 6 program"
-      [flat]="flat fillRect program" [xosview]="xosview")
-    if [ -n "$before" ]; then
-      mkdir -p "$work/before"
-      cp "$before" "$work/before/dravenquill"
-      printf '[Option]\nMemoryUnit=2\n' >"$work/before/dravenquill.ini"
-      names+=(before)
-      command_of[before]="$work/before/dravenquill"
-      label_of[before]="Dravenquill before"
-    fi
+    label_of=([least]="least Qt 6 program" [flat]="flat fillRect program" [xosview]="xosview")
+  fi
+  "$copy" "$dravenquill" "$work/app/$file"
+  # shellcheck disable=SC2059 # the settings text holds its own escapes
+  printf "$settings" >"$work/app/${file%.exe}.ini"
+  command_of[dravenquill]="$work/app/$file"
+  label_of[dravenquill]=$label
+  if [ -n "$before" ]; then
+    mkdir -p "$work/before"
+    "$copy" "$before" "$work/before/$file"
+    # shellcheck disable=SC2059
+    printf "$settings" >"$work/before/${file%.exe}.ini"
+    names+=(before)
+    command_of[before]="$work/before/$file"
+    label_of[before]="$label before"
   fi
   unset WAYLAND_DISPLAY SESSION_MANAGER
   command_of[warmup]=${command_of[least]}
