@@ -188,8 +188,6 @@ xsession_close() {
   return 1
 }
 
-# True while process PID runs; a child that has ended is a zombie until waited
-# for, and kill -0 would still reach it.
 xsession_end() {
   kill "$1" 2>/dev/null || true
   # Fluxbox, for one, can hold off SIGTERM for a while. Waited for on /proc,
@@ -202,6 +200,8 @@ xsession_end() {
   if xsession_alive "$1"; then kill -KILL "$1" 2>/dev/null || true; fi
 }
 
+# True while process PID runs; a child that has ended is a zombie until waited
+# for, and kill -0 would still reach it.
 xsession_alive() {
   [ -e "/proc/$1" ] && [ "$(awk '/^State:/{print $2}' "/proc/$1/status" 2>/dev/null)" != Z ]
 }
